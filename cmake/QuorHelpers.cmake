@@ -1,0 +1,47 @@
+# Build helpers shared by every folder.
+#
+# Each folder keeps its library sources, its tests (*_test.cpp, beside the code) and its fuzz
+# targets (*_fuzz.cpp) side by side; these helpers pick them up by name so that adding a unit
+# does not mean editing the build.
+
+# quor_glob_sources(OUT DIR): the library sources of DIR (no tests, fuzzers or mains).
+function(quor_glob_sources out dir)
+  file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  list(FILTER srcs EXCLUDE REGEX "_(test|fuzz|bench|main)\\.cpp$")
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# quor_add_gtest(NAME DIR LIBS...): one GoogleTest executable from DIR/*_test.cpp.
+function(quor_add_gtest name dir)
+  file(GLOB tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${name} ${tests})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    QUOR_TESTDATA_DIR="${dir}/testdata"
+    QUOR_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+endfunction()
+
+# quor_add_fuzzers(DIR LIBS...): every DIR/*_fuzz.cpp defines LLVMFuzzerTestOneInput.
+# With QUOR_FUZZ (clang) each becomes a libFuzzer binary that scripts/test.sh runs for a
+# short while; otherwise a small driver replays the files of DIR/testdata/<name>/ as a test,
+# so inputs that once crashed stay as regression cases in every build.
+function(quor_add_fuzzers dir)
+  file(GLOB fuzzers CONFIGURE_DEPENDS "${dir}/*_fuzz.cpp")
+  foreach(src IN LISTS fuzzers)
+    get_filename_component(name ${src} NAME_WE)
+    if(QUOR_FUZZ)
+      add_executable(${name} ${src})
+      target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+      target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    else()
+      add_executable(${name} ${src} ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+      add_test(NAME ${name}_replay COMMAND ${name} ${dir}/testdata/${name})
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY QUOR_FUZZERS ${name})
+  endforeach()
+endfunction()
