@@ -7,7 +7,7 @@
 # quor_glob_sources(OUT DIR): the library sources of DIR (no tests, fuzzers or mains).
 function(quor_glob_sources out dir)
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
-  list(FILTER srcs EXCLUDE REGEX "_(test|fuzz|bench|main)\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "_(test|qtest|fuzz|bench|main)\\.cpp$")
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
@@ -43,5 +43,26 @@ function(quor_add_fuzzers dir)
     endif()
     target_link_libraries(${name} PRIVATE ${ARGN})
     set_property(GLOBAL APPEND PROPERTY QUOR_FUZZERS ${name})
+  endforeach()
+endfunction()
+
+# quor_add_qttests(DIR LIBS...): every DIR/*_qtest.cpp is one Qt Test executable (one per window
+# or dialog), run headless with the real browser engine. Tests that start the browser engine
+# take turns, so two Chromium instances never fight over the two cores.
+function(quor_add_qttests dir)
+  file(GLOB qtests CONFIGURE_DEPENDS "${dir}/*_qtest.cpp")
+  foreach(src IN LISTS qtests)
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+    target_link_libraries(${name} PRIVATE ${ARGN} Qt6::Test)
+    target_compile_definitions(${name} PRIVATE
+      QUOR_TESTDATA_DIR="${dir}/testdata"
+      QUOR_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+      TIMEOUT 600
+      RESOURCE_LOCK browser_engine
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking --disable-component-update")
   endforeach()
 endfunction()
