@@ -1,0 +1,68 @@
+// Rebuilding a notebook's word index from its pages, and the word search of the search box,
+// for quortool and the window (File > Rebuild Word Index, the search box).
+
+#ifndef QUOR_SEARCH_CORE_REINDEX_H_
+#define QUOR_SEARCH_CORE_REINDEX_H_
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/core/run_engine.h"
+
+namespace quor {
+
+// A rebuild that could not be done; what() is the message to show. The old index is unchanged.
+class ReindexError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Called while the pages are read (pages_done of pages_total) and once more with
+// pages_done == pages_total when the engine starts building.
+using ReindexProgress = std::function<void(int32_t pages_done, int32_t pages_total)>;
+
+struct ReindexOptions {
+  EventPump events;                           // lets window events run during the engine run
+  WarningSink warn = DefaultWarning;          // the engine client's messages
+  std::chrono::milliseconds engine_wait{600000};  // the engine run's time limit
+};
+
+struct ReindexResult {
+  int32_t pages = 0;        // pages indexed
+  int32_t encrypted = 0;    // of them encrypted (title words only)
+  std::size_t words = 0;    // word lines sent
+};
+
+// Rebuilds the word index of the notebook in `data_dir` (ends with "/"), with the engine in
+// `program_dir`: makes fresh empty index files under a temporary base name, sends the words of
+// every current page (title words; text words unless the page is encrypted) to ONE engine run
+// on them, and only when that run succeeded renames them over data_dir + "quor.ixA/.ixB/.ixC".
+// Throws ReindexError with a clear message on any failure; the old index stays then.
+// The notebook is opened for reading without its lock (the window calls this on its own open
+// notebook).
+ReindexResult RebuildWordIndex(const std::string& data_dir, const std::string& program_dir,
+                               const ReindexProgress& progress = {},
+                               const ReindexOptions& options = {});
+
+// The search of the search box: `text` as typed is converted to upper case and sent as one
+// expression ("$X", the text, "$L"). ok is false when the search failed (the message went to
+// the engine's warning sink).
+struct SearchResult {
+  bool ok = false;
+  std::string query;                // the upper-case text sent
+  int32_t count = -1;               // the engine's count (can exceed the references listed)
+  std::vector<int32_t> references;  // at most kMaxResults, ascending
+  std::string report;               // the per-word report, lines joined by ", "
+};
+SearchResult SearchWords(WordEngine& engine, std::string_view text);
+
+// The directory of the running program, ending with "/" (where quorwd sits beside it).
+std::string ProgramDirectory();
+
+}  // namespace quor
+
+#endif  // QUOR_SEARCH_CORE_REINDEX_H_
