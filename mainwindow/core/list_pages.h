@@ -73,6 +73,8 @@ class ListPage {
   void AddEntry(std::string_view link, std::string_view title);
   // Adds a line of text, escaped, followed by CR LF (the empty-list texts).
   void AddLine(std::string_view text);
+  // Adds a line of ready HTML as it stands, followed by CR LF.
+  void AddHtmlLine(std::string_view html);
   // The whole page with its end and the final CR LF.
   std::string Finish(ListPageEnd end) const;
 
