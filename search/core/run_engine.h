@@ -130,6 +130,8 @@ class WordEngine {
   WarningSink warn_ = DefaultWarning;
   std::chrono::milliseconds command_file_wait_ = kCommandFileWait;
   std::chrono::milliseconds answer_wait_ = kAnswerWait;
+  bool started_ = false;        // an engine has been started by this object
+  std::vector<pid_t> running_;  // engines started and not yet reaped
   pid_t last_pid_ = -1;
   int last_status_ = -1;
 };
