@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "mainwindow/core/atomic_file.h"
 #include "mainwindow/core/delimited.h"
@@ -55,6 +56,26 @@ void ReadBody(DelimitedReader& in, int32_t version, Settings& s) {
   }
 }
 
+std::string ReadFrom(DelimitedReader in, Settings& s) {
+  SetDefaults(s);
+  try {
+    int32_t version = 0;
+    // A missing first item is reported as the reader says; one that is there but is not a
+    // known version number means this is not a settings file.
+    if (in.AtEnd()) in.ReadNumber();
+    try {
+      version = in.ReadNumber();
+    } catch (const DelimitedError&) {
+      return std::string(kReadError) + kBadMagic;
+    }
+    if (!KnownVersion(version)) return std::string(kReadError) + kBadMagic;
+    ReadBody(in, version, s);
+  } catch (const std::exception& e) {
+    return std::string(kReadError) + e.what();
+  }
+  return std::string();
+}
+
 }  // namespace
 
 Settings::Settings() : RecentList(kRecentListSize), SearchList(kSearchListSize) {
@@ -89,22 +110,14 @@ std::string ReadIni(const std::string& IniPath, Settings& s) {
   std::error_code ec;
   if (!std::filesystem::exists(IniPath, ec)) return std::string();
   try {
-    DelimitedReader in = DelimitedReader::FromFile(IniPath);
-    int32_t version = 0;
-    // A missing first item is reported as the reader says; one that is there but is not a
-    // known version number means this is not a settings file.
-    if (in.AtEnd()) in.ReadNumber();
-    try {
-      version = in.ReadNumber();
-    } catch (const DelimitedError&) {
-      return std::string(kReadError) + kBadMagic;
-    }
-    if (!KnownVersion(version)) return std::string(kReadError) + kBadMagic;
-    ReadBody(in, version, s);
+    return ReadFrom(DelimitedReader::FromFile(IniPath), s);
   } catch (const std::exception& e) {
     return std::string(kReadError) + e.what();
   }
-  return std::string();
+}
+
+std::string ReadIniText(std::string contents, Settings& s) {
+  return ReadFrom(DelimitedReader(std::move(contents)), s);
 }
 
 void WriteRecent(DelimitedWriter& Fnum, const Settings& s) {

@@ -70,6 +70,9 @@ void DefaultStyle(Settings& s);
 // contents.
 std::string ReadIni(const std::string& IniPath, Settings& s);
 
+// ReadIni over the bytes of a settings file already in memory (the file exists).
+std::string ReadIniText(std::string contents, Settings& s);
+
 // The two list sections of a version 200 file, read from the open file. ReadRecent adds
 // (link, title) pairs to s.RecentList until a record with an empty link; ReadSearch adds
 // texts with empty titles to s.SearchList until an empty text. Throw the reader's error on
