@@ -126,7 +126,8 @@ class QuorDB {
   // elsewhere." and kChainLoop (Target is this page or already in its chain). Afterwards the
   // current record is the page that was current, read back from disk.
   void SetNext(int32_t Target);
-  // Cuts the chain after the current page: "No current record.", "No next record.".
+  // Cuts the chain after the current page: "No current record.", "No next record.". A next page
+  // that cannot be read any more is simply let go.
   void NoNext();
   // "A" becomes "E"; "P" and "N" stay.
   void Edit();
@@ -159,8 +160,6 @@ class QuorDB {
   void StoreEdited(char status);
   void RemoveRecord();
   void RewriteHeader();
-  void WriteLinkField(int32_t record, size_t offset, int32_t value);
-  void WriteFileHeader(int32_t last, int32_t home_key);
   int OpenForWriting();
   void WriteAt(int fd, int64_t position, std::string_view bytes, std::string_view what);
   void Sync(int fd, std::string_view what);
@@ -172,6 +171,7 @@ class QuorDB {
   int index_fd_ = -1;
   int lock_fd_ = -1;
   std::string data_path_;
+  std::string index_path_;
 
   int16_t header_a_ = 0;
   int16_t header_b_ = 0;

@@ -177,7 +177,7 @@ void EncodeIndexEntry(int64_t position, unsigned char bytes[3]);
 inline constexpr double kNoDateValue = -1;
 
 // Stored date text to date value: "00000000" gives -1; 8 digits "MMddyyyy" the date; 14 digits
-// "MMddyyyyhhmmss" the date and time. A month or day beyond its range carries over into the next
+// "MMddyyyyhhmmss" the date and time (a date part of zeros is no date too). A month or day beyond its range carries over into the next
 // (month 13 is January of the following year). False for any other text.
 bool ParseStamp(std::string_view text, double* out);
 // Date value to "MMddyyyy" (the time of day is dropped); -1 gives "00000000". False when the
