@@ -1,2 +1,81 @@
-// Placeholder until this program is written.
-int main() { return 0; }
+// quortool: create, check, compact, import, export and list notebooks from the command line.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/quortool.h"
+#include "tools/tool_commands.h"
+
+namespace {
+
+using quor::Subcommand;
+
+// Every subcommand, in the order --help lists them. Adding one is one row here.
+constexpr Subcommand kSubcommands[] = {
+    {"create", "create DIR", "make a new notebook with its welcome page in DIR", quor::RunCreate},
+    {"check", "check DIR", "check the data file and index; list every fault found",
+     quor::RunCheck},
+    {"compact", "compact DIR", "drop old and deleted copies of pages (not while open elsewhere)",
+     quor::RunCompact},
+    {"import", "import DIR FILE.html...", "store each HTML file as a new page; print its number",
+     quor::RunImport},
+    {"export", "export DIR OUTDIR", "write each page as OUTDIR/N.html (UTF-8)", quor::RunExport},
+    {"list", "list DIR", "print the number, state and title of every page", quor::RunList},
+    {"show", "show DIR N", "print the header fields and text of page N", quor::RunShow},
+};
+
+void PrintHelp(std::FILE* out) {
+  std::fprintf(out, "usage: quortool COMMAND ARGS...\n\nCommands:\n");
+  for (const Subcommand& c : kSubcommands) {
+    std::fprintf(out, "  %-28.*s %.*s\n", static_cast<int>(c.usage.size()), c.usage.data(),
+                 static_cast<int>(c.help.size()), c.help.data());
+  }
+  std::fprintf(out,
+               "\nDIR is a notebook's data directory (files quor.qdb, quor.ix0, quor.ixA/B/C).\n"
+               "import reads UTF-8 or Windows-1252 files (the file's <meta> charset, else UTF-8\n"
+               "when valid); the title comes from <title>, the text is the inner HTML of <body>.\n"
+               "export writes UTF-8 files with <meta charset=\"utf-8\">; encrypted pages are\n"
+               "skipped. show asks for the password of an encrypted page on the terminal.\n"
+               "New and imported pages reach the word index with its next rebuild.\n"
+               "\nExit status: 0 done (check: sound), 1 faults found or the operation failed,\n"
+               "2 wrong command line.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    PrintHelp(stderr);
+    return quor::kExitUsage;
+  }
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    PrintHelp(stdout);
+    return quor::kExitOk;
+  }
+  for (const Subcommand& c : kSubcommands) {
+    if (args[0] != c.name) continue;
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) {
+      std::printf("usage: quortool %.*s\n%.*s\n", static_cast<int>(c.usage.size()),
+                  c.usage.data(), static_cast<int>(c.help.size()), c.help.data());
+      return quor::kExitOk;
+    }
+    try {
+      return c.run(rest);
+    } catch (const quor::UsageError& e) {
+      std::fprintf(stderr, "quortool: %s\nusage: quortool %.*s\n", e.what(),
+                   static_cast<int>(c.usage.size()), c.usage.data());
+      return quor::kExitUsage;
+    } catch (const std::exception& e) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "quortool: %s\n", e.what());
+      return quor::kExitFailed;
+    }
+  }
+  std::fprintf(stderr, "quortool: unknown command \"%s\" (quortool --help lists them)\n",
+               args[0].c_str());
+  return quor::kExitUsage;
+}

@@ -1,0 +1,40 @@
+// Turning HTML files into notebook pages (import) and pages into HTML files (export).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quor {
+
+// A page taken from an HTML file, ready for the store: Windows-1252 bytes.
+struct ImportedPage {
+  std::string title;               // plain text, one line
+  std::string text;                // inner HTML of the body, CR LF line ends
+  std::string charset;             // the charset the file was read in: "UTF-8" or "Windows-1252"
+  bool title_lost = false;         // characters Windows-1252 lacks became "?" in the title
+  std::vector<std::string> notes;  // changes made so that the page can be stored
+};
+
+// Reads an HTML document. The charset is a byte order mark, else the <meta> declaration (UTF-8,
+// or Windows-1252 and the names browsers read as it: ISO-8859-1, US-ASCII...), else UTF-8 when the
+// bytes are valid UTF-8 and Windows-1252 when not. The title is the text of <title> with
+// character references decoded and blanks collapsed (`fallback_title` when there is none); the
+// text is the inner HTML of <body> (after </head>, or the whole file, when there is no body tag),
+// less one line end at each side, with its line ends made CR LF. Characters Windows-1252 lacks
+// become numeric character references in the text and "?" in the title. Upper-case "<BODY>" and
+// lines "</BODY>" inside the body are written in lower case (the same tags to a browser), since
+// the data file uses them to delimit the body; each such change is listed in notes.
+// Throws std::runtime_error for a charset that cannot be read (UTF-16, others).
+ImportedPage ParseHtmlPage(std::string_view file, std::string_view fallback_title);
+
+// A stand-alone HTML document in UTF-8 (with <meta charset="utf-8">) for a page's Windows-1252
+// title and text: ParseHtmlPage of it gives the same title and text back.
+std::string ExportDocument(std::string_view title, std::string_view text);
+
+// Decodes the character references of HTML text (named ones of common use, &#N; and &#xN;) to
+// UTF-8; unknown ones stay as written.
+std::string DecodeEntities(std::string_view utf8);
+
+}  // namespace quor

@@ -1,0 +1,274 @@
+#include "tools/tool_commands.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "store/cp1252.h"
+#include "store/quordb.h"
+#include "store/record_format.h"
+#include "tools/html_page.h"
+#include "tools/notebook_check.h"
+#include "tools/notebook_compact.h"
+#include "tools/notebook_create.h"
+#include "tools/quortool.h"
+
+namespace quor {
+
+namespace {
+
+std::string OneLine(std::string text) {
+  for (size_t p; (p = text.find("\r\n")) != std::string::npos;) text.replace(p, 2, ": ");
+  return text;
+}
+
+// Opens the notebook in dir. Readers go without the lock, as the reminder scanner does, so they
+// also work while the window has the notebook open; writers take it.
+void OpenNotebook(QuorDB* db, const std::string& dir, bool lock) {
+  const std::string base = QuorBase(dir);
+  if (!FileExists(base + std::string(kDataExtension))) {
+    throw std::runtime_error("no notebook in " + DirValue(dir) + " (" + base +
+                             std::string(kDataExtension) + " does not exist)");
+  }
+  try {
+    db->OpenQuor(base, lock);
+  } catch (const QuorError& e) {
+    std::string msg = e.what();
+    if (msg.find("Database currently in use") != std::string::npos) {
+      throw std::runtime_error("the notebook in " + DirValue(dir) +
+                               " is open in another program (Database currently in use); "
+                               "close it first");
+    }
+    throw std::runtime_error(OneLine(msg));
+  }
+}
+
+struct Closer {
+  QuorDB& db;
+  ~Closer() { db.CloseQuor(); }
+};
+
+std::string FileBaseName(const std::string& path) {
+  return std::filesystem::path(path).stem().string();
+}
+
+// "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss" from a stored date text, "none" for no date.
+std::string ShowDate(double value, bool with_time) {
+  if (value == kNoDate) return "none";
+  std::string t;
+  if (with_time ? !StampText(value, &t) : !DateText(value, &t)) return "(not a date)";
+  std::string out = t.substr(4, 4) + "-" + t.substr(0, 2) + "-" + t.substr(2, 2);
+  if (with_time) out += " " + t.substr(8, 2) + ":" + t.substr(10, 2) + ":" + t.substr(12, 2);
+  return out;
+}
+
+void WriteFileWhole(const std::string& path, std::string_view bytes) {
+  const std::string tmp = path + ".tmp";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (f == nullptr) throw std::runtime_error("cannot create " + tmp + ": " + std::strerror(errno));
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    std::remove(tmp.c_str());
+    throw std::runtime_error("cannot write " + path + ": " + std::strerror(err));
+  }
+}
+
+}  // namespace
+
+int RunCreate(const std::vector<std::string>& args) {
+  ExpectArgs(args, 1, 1);
+  CreateNotebook(args[0]);
+  std::cout << "Created a notebook in " << DirValue(args[0]) << " with its welcome page (page 1)."
+            << std::endl;
+  return kExitOk;
+}
+
+int RunCheck(const std::vector<std::string>& args) {
+  ExpectArgs(args, 1, 1);
+  const std::string base = QuorBase(args[0]);
+  if (!FileExists(base + std::string(kDataExtension))) {
+    throw std::runtime_error("no notebook in " + DirValue(args[0]) + " (" + base +
+                             std::string(kDataExtension) + " does not exist)");
+  }
+  CheckReport report = CheckNotebook(args[0]);
+  for (const std::string& fault : report.faults) std::cout << fault << "\n";
+  if (report.more_faults > 0) {
+    std::cout << "... and " << report.more_faults << " more faults\n";
+  }
+  const int64_t total = static_cast<int64_t>(report.faults.size()) + report.more_faults;
+  std::cout << DirValue(args[0]) << ": " << report.pages << " pages, " << report.copies
+            << " record copies, " << (total == 0 ? "sound" : std::to_string(total) + " faults");
+  if (total > 0 && report.OnlyStaleCopies()) std::cout << " (quortool compact drops them)";
+  std::cout << std::endl;
+  return total == 0 ? kExitOk : kExitFailed;
+}
+
+int RunCompact(const std::vector<std::string>& args) {
+  ExpectArgs(args, 1, 1);
+  std::unique_ptr<ProgressBar> progress;
+  CompactResult r = CompactNotebook(args[0], [&](int64_t done, int64_t total) {
+    if (!progress) progress = std::make_unique<ProgressBar>("compact", total);
+    progress->Update(done);
+  });
+  progress.reset();
+  if (r.finished_interrupted) {
+    std::cout << "Finished an interrupted compaction first." << std::endl;
+  }
+  std::cout << "Compacted " << DirValue(args[0]) << ": " << r.pages << " pages kept, "
+            << r.dropped << " old copies dropped, " << r.old_size << " -> " << r.new_size
+            << " bytes." << std::endl;
+  return kExitOk;
+}
+
+int RunImport(const std::vector<std::string>& args) {
+  ExpectArgs(args, 2, SIZE_MAX);
+  QuorDB db;
+  OpenNotebook(&db, args[0], true);
+  Closer closer{db};
+  int failed = 0;
+  ProgressBar bar("import", static_cast<int64_t>(args.size()) - 1);
+  for (size_t i = 1; i < args.size(); ++i) {
+    bar.Update(static_cast<int64_t>(i) - 1);
+    const std::string& file = args[i];
+    try {
+      ImportedPage page = ParseHtmlPage(ReadWholeFile(file), FileBaseName(file));
+      db.AddNew();
+      db.SetTitle(page.title);
+      db.SetText(page.text);
+      db.Update();
+      std::cout << db.Key() << "\t" << file << "\n";
+      for (const std::string& note : page.notes) {
+        std::cerr << "quortool: " << file << ": " << note << "\n";
+      }
+      if (page.title_lost) {
+        std::cerr << "quortool: " << file
+                  << ": characters Windows-1252 lacks became \"?\" in the title\n";
+      }
+    } catch (const std::exception& e) {
+      std::cerr << "quortool: " << file << ": " << OneLine(e.what()) << "\n";
+      ++failed;
+      // A full notebook refuses every further page the same way.
+      std::string msg = e.what();
+      if (msg == kDataFileFull || msg == kNoRecordNumbersLeft) {
+        failed += static_cast<int>(args.size() - 1 - i);
+        break;
+      }
+    }
+  }
+  std::cout.flush();
+  bar.Update(static_cast<int64_t>(args.size()) - 1);
+  if (failed > 0) {
+    std::cerr << "quortool: " << failed << " of " << args.size() - 1
+              << " files were not imported" << std::endl;
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+int RunExport(const std::vector<std::string>& args) {
+  ExpectArgs(args, 2, 2);
+  QuorDB db;
+  OpenNotebook(&db, args[0], false);
+  Closer closer{db};
+  const std::string out_dir = DirValue(args[1]);
+  std::error_code ec;
+  std::filesystem::create_directories(out_dir, ec);
+  if (ec) throw std::runtime_error("cannot create the directory " + out_dir + ": " + ec.message());
+  int exported = 0, skipped = 0, failed = 0;
+  ProgressBar bar("export", db.Last());
+  for (int32_t k = 1; k <= db.Last(); ++k) {
+    bar.Update(k);
+    if (!db.Exists(k)) continue;
+    try {
+      db.SeekQuor(k);
+      if (db.Encrypted()) {
+        std::cerr << "quortool: page " << k << " is encrypted; skipped\n";
+        ++skipped;
+        continue;
+      }
+      WriteFileWhole(out_dir + std::to_string(k) + ".html", ExportDocument(db.Title(), db.Text()));
+      ++exported;
+    } catch (const std::exception& e) {
+      std::cerr << "quortool: page " << k << ": " << OneLine(e.what()) << "\n";
+      ++failed;
+    }
+  }
+  std::cout << "Exported " << exported << " pages to " << out_dir;
+  if (skipped > 0) std::cout << " (" << skipped << " encrypted pages skipped)";
+  std::cout << "." << std::endl;
+  return failed > 0 ? kExitFailed : kExitOk;
+}
+
+int RunList(const std::vector<std::string>& args) {
+  ExpectArgs(args, 1, 1);
+  QuorDB db;
+  OpenNotebook(&db, args[0], false);
+  Closer closer{db};
+  int failed = 0;
+  for (int32_t k = 1; k <= db.Last(); ++k) {
+    if (!db.Exists(k)) continue;
+    try {
+      db.SeekTitle(k);
+      std::cout << k << "\t" << db.Status() << "\t" << Cp1252ToUtf8(db.Title()) << "\n";
+    } catch (const std::exception& e) {
+      std::cout.flush();
+      std::cerr << "quortool: " << OneLine(e.what()) << "\n";
+      ++failed;
+    }
+  }
+  std::cout.flush();
+  return failed > 0 ? kExitFailed : kExitOk;
+}
+
+int RunShow(const std::vector<std::string>& args) {
+  ExpectArgs(args, 2, 2);
+  const int32_t key = ParseRecordNumber(args[1]);
+  QuorDB db;
+  OpenNotebook(&db, args[0], false);
+  Closer closer{db};
+  try {
+    db.SeekQuor(key);
+  } catch (const QuorError& e) {
+    throw std::runtime_error(OneLine(e.what()));
+  }
+  if (db.Encrypted()) {
+    std::optional<std::string> password =
+        ReadPasswordFromTerminal("Password of page " + std::to_string(key) + ": ");
+    if (!password) {
+      throw std::runtime_error("page " + std::to_string(key) +
+                               " is encrypted; its password can only be given on a terminal");
+    }
+    try {
+      db.Decrypt(*password);
+    } catch (const QuorError& e) {
+      sodium_memzero(password->data(), password->size());
+      throw std::runtime_error(OneLine(e.what()));
+    }
+    sodium_memzero(password->data(), password->size());
+  }
+  std::cout << "Page:      " << db.Key() << "\n"
+            << "State:     " << db.Status() << "\n"
+            << "Title:     " << Cp1252ToUtf8(db.Title()) << "\n"
+            << "Created:   " << ShowDate(db.Created(), false) << "\n"
+            << "Modified:  " << ShowDate(db.Modified(), true) << "\n"
+            << "Reminder:  " << ShowDate(db.Reminder(), false) << "\n"
+            << "Next:      " << db.NextRecord() << "\n"
+            << "Previous:  " << db.PreviousRecord() << "\n"
+            << "Form:      " << db.Form() << "\n"
+            << "Encrypted: " << (db.Encrypted() ? "yes" : "no") << "\n"
+            << "Home page: " << (db.HomePage() ? "yes" : "no") << "\n\n"
+            << Cp1252ToUtf8(db.Text()) << std::endl;
+  return kExitOk;
+}
+
+}  // namespace quor
