@@ -99,7 +99,8 @@ std::string CleanLine(std::string_view Ln) {
 
 std::string LinkCaption(std::string_view TheLink) {
   if (TheLink.substr(0, kFileScheme.size()) == kFileScheme) {
-    return ReplaceAll(TheLink.substr(kFileScheme.size()), "%20", " ");
+    // The path of a local file begins with the last "/" of "file:///".
+    return ReplaceAll(TheLink.substr(kFileScheme.size() - 1), "%20", " ");
   }
   if (TheLink.substr(0, kQuorScheme.size()) == kQuorScheme) {
     return "Quorvane page " + std::string(TheLink.substr(kQuorScheme.size()));

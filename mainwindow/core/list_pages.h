@@ -47,8 +47,8 @@ std::string StyleBlock(const Settings& s);
 // Ln with "&", "<", ">" written as "&amp;", "&lt;", "&gt;".
 std::string CleanLine(std::string_view Ln);
 
-// The visible text of a link without title: "file:///" links give the rest with every "%20"
-// shown as a blank; "quor:" links (exactly these lower-case letters) give "Quorvane page "
+// The visible text of a link without title: "file:///" links give the file's path (from the
+// third "/" on) with every "%20" shown as a blank; "quor:" links (exactly these lower-case letters) give "Quorvane page "
 // and the rest; any other link is its own caption. Not escaped: callers writing HTML escape it.
 std::string LinkCaption(std::string_view TheLink);
 

@@ -54,7 +54,7 @@ TEST(ListPagesTest, CleanLineAndLinkCaption) {
       {"quor:12", "quor:12", "Quorvane page 12"},
       {"QUOR:12", "QUOR:12", "QUOR:12"},
       {"file:///home/me/My%20Notes/a%20b.htm", "file:///home/me/My%20Notes/a%20b.htm",
-       "home/me/My Notes/a b.htm"},
+       "/home/me/My Notes/a b.htm"},
       {"file://host/x", "file://host/x", "file://host/x"},
       {"http://example.org/a%20b", "http://example.org/a%20b", "http://example.org/a%20b"},
       {"", "", ""},
@@ -73,7 +73,7 @@ TEST(ListPagesTest, RecentPagesNewestFirstWithFormAEnd) {
   EXPECT_EQ(RecentPageText(recent, kStyle),
             "<HTML><HEAD><TITLE>Recently-Viewed Pages</TITLE>" + kStyle +
                 "</HEAD><BODY><P>\r\n"
-                "1. <A HREF=\"file:///tmp/My%20File.htm\">tmp/My File.htm</A><BR>\r\n"
+                "1. <A HREF=\"file:///tmp/My%20File.htm\">/tmp/My File.htm</A><BR>\r\n"
                 "2. <A HREF=\"quor:7\">Quorvane page 7</A><BR>\r\n"
                 "3. <A HREF=\"quor:1\">Home &amp; Garden</A><BR>\r\n"
                 "</P></BODY></HTML>\r\n");
