@@ -1,0 +1,150 @@
+#include "remind/scan.h"
+
+#include <unordered_map>
+
+namespace quor::remind {
+namespace {
+
+bool Digits(std::string_view text, int32_t* out) {
+  int32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  *out = value;
+  return true;
+}
+
+constexpr std::string_view kBodyClose = "</BODY>";
+
+}  // namespace
+
+bool ParseHeader(std::string_view line, RecordHeader* out, std::string* err) {
+  if (line.empty() || line[0] != 'R') {
+    *err = "Record header doesn't begin with R:\r\n" + std::string(line);
+    return false;
+  }
+  if (line.size() != kRecordHeaderLength) {
+    *err = "Header length is wrong:\r\n" + std::string(line);
+    return false;
+  }
+  if (!Digits(line.substr(kKeyColumn, kKeyWidth), &out->key)) {
+    *err = "Record number is not a number:\r\n" + std::string(line);
+    return false;
+  }
+  out->status = line[1];
+  out->reminder = line.substr(kReminderColumn, kDateWidth);
+  return true;
+}
+
+bool ReminderDate(std::string_view text, std::chrono::year_month_day* out) {
+  int32_t month = 0, day = 0, year = 0;
+  if (text.size() != kDateWidth || !Digits(text.substr(0, 2), &month) ||
+      !Digits(text.substr(2, 2), &day) || !Digits(text.substr(4, 4), &year)) {
+    return false;
+  }
+  if (month == 0 && day == 0 && year == 0) return false;
+  // Carry-over as in a date built from year, month and day: month 0 is December of the year
+  // before, day 0 the last day of the month before.
+  const int32_t months = year * 12 + (month - 1);
+  const std::chrono::year_month_day first{std::chrono::year{months >= 0 ? months / 12 : -1},
+                                          std::chrono::month{static_cast<unsigned>(
+                                              (months % 12 + 12) % 12 + 1)},
+                                          std::chrono::day{1}};
+  *out = std::chrono::year_month_day{std::chrono::sys_days{first} +
+                                     std::chrono::days{day - 1}};
+  return true;
+}
+
+bool ReadFileHeader(LineReader& lines, std::string* err) {
+  std::string_view line;
+  bool ended = false;
+  if (!lines.Next(&line, &ended) || line.empty() || line[0] != 'H') {
+    *err = "Invalid database format";
+    return false;
+  }
+  return true;
+}
+
+ScanResult ScanRecords(LineReader& lines, std::chrono::year_month_day today) {
+  struct Candidate {
+    int32_t key;
+    bool due;
+    std::string title;
+  };
+  std::vector<Candidate> candidates;         // copies that are not "D", in file order
+  std::unordered_map<int32_t, std::size_t> last;  // record number -> its last candidate
+  ScanResult result;
+
+  auto truncated = [&](const std::string& where) {
+    result.end = ScanEnd::kTruncated;
+    result.message = lines.Error() != 0
+                         ? "The data file could not be read past " + where
+                         : "The data file ends inside " + where;
+  };
+
+  std::string_view line;
+  bool ended = false;
+  while (lines.Next(&line, &ended)) {
+    if (!ended) {
+      // A header line cut short by a crash: the file ends inside this copy.
+      truncated("a record header");
+      break;
+    }
+    RecordHeader header;
+    std::string err;
+    if (!ParseHeader(line, &header, &err)) {
+      result.end = ScanEnd::kBadHeader;
+      result.message = err;
+      break;
+    }
+    bool current = header.status != kDeleted;
+    bool due = false;
+    if (current && header.key == 0) {
+      result.notes.push_back("Record copy without a record number passed over");
+      current = false;
+    }
+    if (current) {
+      std::chrono::year_month_day date;
+      if (ReminderDate(header.reminder, &date)) {
+        due = date <= today;
+      } else if (header.reminder != "00000000") {
+        result.notes.push_back("Record " + std::to_string(header.key) +
+                               " has an unreadable reminder date: " + std::string(header.reminder));
+      }
+    }
+    const int32_t key = header.key;  // header.reminder points into the line, gone after Next
+
+    if (!lines.Next(&line, &ended) || !ended) {
+      truncated("record " + std::to_string(key));
+      break;
+    }
+    std::string title;
+    if (due) title.assign(line);
+
+    // The closing line counts even without its line end: the copy itself is complete.
+    bool closed = false;
+    while (lines.Next(&line, &ended)) {
+      if (line == kBodyClose) {
+        closed = true;
+        break;
+      }
+    }
+    if (!closed) {
+      truncated("record " + std::to_string(key));
+      break;
+    }
+    if (current) {
+      last[key] = candidates.size();
+      candidates.push_back(Candidate{key, due, std::move(title)});
+    }
+  }
+
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    Candidate& c = candidates[i];
+    if (c.due && last[c.key] == i) result.due.push_back(DuePage{c.key, std::move(c.title)});
+  }
+  return result;
+}
+
+}  // namespace quor::remind
