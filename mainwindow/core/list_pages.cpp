@@ -88,10 +88,17 @@ std::string CleanLine(std::string_view Ln) {
   out.reserve(Ln.size());
   for (char c : Ln) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -237,8 +244,6 @@ std::string PrintPageText(int32_t Key, std::string_view Title, std::string_view 
   return out;
 }
 
-void WritePageFile(const std::string& path, std::string_view text) {
-  WriteFileAtomic(path, text);
-}
+void WritePageFile(const std::string& path, std::string_view text) { WriteFileAtomic(path, text); }
 
 }  // namespace quor

@@ -48,8 +48,9 @@ std::string StyleBlock(const Settings& s);
 std::string CleanLine(std::string_view Ln);
 
 // The visible text of a link without title: "file:///" links give the file's path (from the
-// third "/" on) with every "%20" shown as a blank; "quor:" links (exactly these lower-case letters) give "Quorvane page "
-// and the rest; any other link is its own caption. Not escaped: callers writing HTML escape it.
+// third "/" on) with every "%20" shown as a blank; "quor:" links (exactly these lower-case letters)
+// give "Quorvane page " and the rest; any other link is its own caption. Not escaped: callers
+// writing HTML escape it.
 std::string LinkCaption(std::string_view TheLink);
 
 // What the window's rdrec2 found for page rn: it makes rn the notebook's current record by

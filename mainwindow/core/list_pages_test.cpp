@@ -171,23 +171,22 @@ TEST(ListPagesTest, SearchResultsPage) {
   FakeStore store;
   store.pages[2] = {"Growing <roses>", 0};
   store.pages[9] = {"", 0};
-  const std::string head = "<HTML><HEAD><TITLE>Search Results: GROW?</TITLE>" + kStyle +
-                           "</HEAD><BODY><P>\r\n";
+  const std::string head =
+      "<HTML><HEAD><TITLE>Search Results: GROW?</TITLE>" + kStyle + "</HEAD><BODY><P>\r\n";
   EXPECT_EQ(SearchPageText("Search Results: GROW?", "", {2, 9, 11}, kStyle, store.Lookup()),
             head +
                 "1. <A HREF=\"quor:2\">Growing &lt;roses&gt;</A><BR>\r\n"
                 "2. <A HREF=\"quor:9\">Quorvane page 9</A><BR>\r\n"
                 "3. <A HREF=\"quor:11\">Quorvane page 11</A><BR>\r\n"
                 "</P></BODY></HTML>\r\n");
-  EXPECT_EQ(SearchPageText("Search Results: GROW?", "GROW: not found", {}, kStyle,
-                           store.Lookup()),
+  EXPECT_EQ(SearchPageText("Search Results: GROW?", "GROW: not found", {}, kStyle, store.Lookup()),
             head + "GROW: not found</P><P>\r\nNo pages were found\r\n</P></BODY></HTML>\r\n");
   // A search text with markup stays text in the title and in the report.
-  EXPECT_EQ(SearchPageText("Search Results: </TITLE><B>", "<B>: not found", {}, kStyle,
-                           store.Lookup()),
-            "<HTML><HEAD><TITLE>Search Results: &lt;/TITLE&gt;&lt;B&gt;</TITLE>" + kStyle +
-                "</HEAD><BODY><P>\r\n&lt;B&gt;: not found</P><P>\r\nNo pages were found\r\n"
-                "</P></BODY></HTML>\r\n");
+  EXPECT_EQ(
+      SearchPageText("Search Results: </TITLE><B>", "<B>: not found", {}, kStyle, store.Lookup()),
+      "<HTML><HEAD><TITLE>Search Results: &lt;/TITLE&gt;&lt;B&gt;</TITLE>" + kStyle +
+          "</HEAD><BODY><P>\r\n&lt;B&gt;: not found</P><P>\r\nNo pages were found\r\n"
+          "</P></BODY></HTML>\r\n");
 }
 
 TEST(ListPagesTest, SearchResultsPageListsAtMostAThousand) {
@@ -205,9 +204,9 @@ TEST(ListPagesTest, PrintPage) {
             "<HTML><HEAD><TITLE>Quorvane Page 42</TITLE>" + kStyle +
                 "</HEAD><BODY>\r\n<P><B>A&lt;B</B></P>\r\n<P>Hello</P>\r\n<P>World</P>\r\n"
                 "</BODY></HTML>\r\n");
-  EXPECT_EQ(PrintPageText(7, "", "x", kStyle),
-            "<HTML><HEAD><TITLE>Quorvane Page 7</TITLE>" + kStyle +
-                "</HEAD><BODY>\r\nx\r\n</BODY></HTML>\r\n");
+  EXPECT_EQ(PrintPageText(7, "", "x", kStyle), "<HTML><HEAD><TITLE>Quorvane Page 7</TITLE>" +
+                                                   kStyle +
+                                                   "</HEAD><BODY>\r\nx\r\n</BODY></HTML>\r\n");
 }
 
 TEST(ListPagesTest, WritePageFileReplacesTheFileWhole) {

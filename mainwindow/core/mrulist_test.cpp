@@ -23,8 +23,13 @@ TEST(MRUlistTest, AddKeepsNewestLastAndMovesRepeats) {
     std::vector<std::string> adds;
     V expected;
   } cases[] = {
-      {"distinct pages in order", 40, {"quor:1", "quor:2", "quor:3"}, {"quor:1", "quor:2", "quor:3"}},
-      {"repeat moves to newest", 40, {"quor:1", "quor:2", "quor:3", "quor:2"},
+      {"distinct pages in order",
+       40,
+       {"quor:1", "quor:2", "quor:3"},
+       {"quor:1", "quor:2", "quor:3"}},
+      {"repeat moves to newest",
+       40,
+       {"quor:1", "quor:2", "quor:3", "quor:2"},
        {"quor:1", "quor:3", "quor:2"}},
       {"repeat of newest stays", 40, {"quor:1", "quor:2", "quor:2"}, {"quor:1", "quor:2"}},
       {"empty page ignored", 40, {"quor:1", "", "quor:2"}, {"quor:1", "quor:2"}},

@@ -49,7 +49,7 @@ struct Settings {
   std::string PageColor;     // CSS background colour of pages
   int32_t WinWidth = 0;      // window size and place in twips
   int32_t WinHeight = 0;
-  int16_t WinState = 2;      // 0 normal, 1 minimized, 2 maximized
+  int16_t WinState = 2;  // 0 normal, 1 minimized, 2 maximized
   int32_t WinLeft = 0;
   int32_t WinTop = 0;
   MarksList Marks;

@@ -24,9 +24,7 @@ class SettingsTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  void WriteRaw(const std::string& bytes) {
-    std::ofstream(ini_, std::ios::binary) << bytes;
-  }
+  void WriteRaw(const std::string& bytes) { std::ofstream(ini_, std::ios::binary) << bytes; }
   std::string ReadRaw() const {
     std::ifstream in(ini_, std::ios::binary);
     std::stringstream s;
@@ -41,7 +39,8 @@ class SettingsTest : public ::testing::Test {
   }
   static std::vector<std::string> Pages(const MRUlist& list) {
     std::vector<std::string> out;
-    for (int32_t k = 1; k <= list.FindLast(); ++k) out.push_back(list.Page(k) + "|" + list.Title(k));
+    for (int32_t k = 1; k <= list.FindLast(); ++k)
+      out.push_back(list.Page(k) + "|" + list.Title(k));
     return out;
   }
 
@@ -106,8 +105,10 @@ TEST_F(SettingsTest, WriteAndReadBackGiveTheSameSettings) {
   s.WinState = 1;
   s.WinLeft = -100;
   s.WinTop = 2147483647;
-  for (int i = 1; i <= kMaxMarks; ++i) s.Marks.Add("quor:" + std::to_string(i), "Mark, " + std::to_string(i));
-  for (int i = 1; i <= 25; ++i) s.RecentList.Add("quor:" + std::to_string(i), "Page " + std::to_string(i));
+  for (int i = 1; i <= kMaxMarks; ++i)
+    s.Marks.Add("quor:" + std::to_string(i), "Mark, " + std::to_string(i));
+  for (int i = 1; i <= 25; ++i)
+    s.RecentList.Add("quor:" + std::to_string(i), "Page " + std::to_string(i));
   s.RecentList.Add("quor:10", "Page ten again");
   for (const char* t : {"A", "B AND C", "rose?", "A"}) s.SearchList.Add(t, "");
   ASSERT_EQ(WriteIni(ini_, s), "");
@@ -196,11 +197,10 @@ TEST_F(SettingsTest, DamagedFilesGiveTheirMessageAndKeepWhatWasRead) {
          return b + "\"arial\",\"10\",\"silver\"\r\n1,2,0,3,4\r\n#FALSE#\r\n";
        }(),
        "No room for additional marks.", 20, "verdana,arial", 0},
-      {"mark twice",
-       "200\r\n#FALSE#\r\n2\r\n\"quor:2\",\"A\"\r\n\"quor:2\",\"B\"\r\n" + style,
+      {"mark twice", "200\r\n#FALSE#\r\n2\r\n\"quor:2\",\"A\"\r\n\"quor:2\",\"B\"\r\n" + style,
        "Already marked.", 1, "verdana,arial", 0},
-      {"window item not a number", "137\r\n#FALSE#\r\n0\r\n" + style + "1000,wide,0,0,0\r\n",
-       "", 0, "arial", 1000},
+      {"window item not a number", "137\r\n#FALSE#\r\n0\r\n" + style + "1000,wide,0,0,0\r\n", "", 0,
+       "arial", 1000},
       {"no list sections", "200\r\n#FALSE#\r\n0\r\n" + style + "1,2,0,3,4\r\n#TRUE#\r\n",
        "Input past end of file", 0, "arial", 1},
   };
