@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/cmd_reindex.h"
 #include "tools/quortool.h"
 #include "tools/tool_commands.h"
 
@@ -24,6 +25,9 @@ constexpr Subcommand kSubcommands[] = {
     {"export", "export DIR OUTDIR", "write each page as OUTDIR/N.html (UTF-8)", quor::RunExport},
     {"list", "list DIR", "print the number, state and title of every page", quor::RunList},
     {"show", "show DIR N", "print the header fields and text of page N", quor::RunShow},
+    {"reindex", "reindex DIR", "rebuild the word index from every page", quor::RunReindex},
+    {"search", "search DIR \"words\"", "search the word index; print each page found",
+     quor::RunSearch},
 };
 
 void PrintHelp(std::FILE* out) {

@@ -1,0 +1,93 @@
+#include "tools/cmd_reindex.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "search/core/reindex.h"
+#include "search/core/run_engine.h"
+#include "store/cp1252.h"
+#include "store/quordb.h"
+#include "tools/quortool.h"
+
+namespace quor {
+
+namespace {
+
+// Messages of the core join their lines with CR LF; a terminal wants plain line ends.
+std::string PlainLines(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != '\r') out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+int RunReindex(const std::vector<std::string>& args) {
+  ExpectArgs(args, 1, 1);
+  const std::string dir = DirValue(args[0]);
+  std::unique_ptr<ProgressBar> bar;
+  auto progress = [&bar](int32_t done, int32_t total) {
+    if (!bar) bar = std::make_unique<ProgressBar>("Reading pages", total);
+    bar->Update(done);
+  };
+  const auto start = std::chrono::steady_clock::now();
+  ReindexResult result;
+  try {
+    result = RebuildWordIndex(dir, ProgramDirectory(), progress);
+  } catch (const ReindexError& e) {
+    bar.reset();
+    throw std::runtime_error(PlainLines(e.what()));
+  }
+  bar.reset();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("Rebuilt the word index of %s: %d pages (%d encrypted: title words only), %zu words, "
+              "%.2f s.\n",
+              dir.c_str(), result.pages, result.encrypted, result.words, seconds);
+  return kExitOk;
+}
+
+int RunSearch(const std::vector<std::string>& args) {
+  ExpectArgs(args, 2, 2);
+  const std::string dir = DirValue(args[0]);
+  bool lost = false;
+  const std::string words = Utf8ToCp1252Title(args[1], &lost);
+  if (lost) throw UsageError("the search words hold characters that no page can hold");
+
+  WordEngine engine(ProgramDirectory(), dir);
+  engine.SetWarning([](const std::string& text) {
+    std::fflush(stdout);
+    std::cerr << "quortool: " << PlainLines(text) << '\n';
+  });
+  SearchResult result = SearchWords(engine, words);
+  if (!result.ok) return kExitFailed;
+
+  std::cout << "Search Results: " << Cp1252ToUtf8(result.query) << '\n';
+  if (!result.report.empty()) std::cout << Cp1252ToUtf8(result.report) << '\n';
+  if (result.references.empty()) {
+    std::cout << "No pages were found\n";
+    return kExitOk;
+  }
+  QuorDB db;
+  db.OpenQuor(QuorBase(dir), /*DoLock=*/false);
+  int i = 0;
+  for (int32_t ref : result.references) {
+    std::string title;
+    try {
+      db.SeekTitle(ref);
+      title = db.Title().empty() ? "Quorvane page " + std::to_string(ref) : db.Title();
+    } catch (const QuorError& e) {
+      title = PlainLines(e.what());
+    }
+    std::cout << ++i << ". " << ref << "\t" << Cp1252ToUtf8(title) << '\n';
+  }
+  db.CloseQuor();
+  return kExitOk;
+}
+
+}  // namespace quor
