@@ -1,2 +1,3 @@
-// Placeholder until this program is written.
-int main() { return 0; }
+#include "engine/quorwd.h"
+
+int main(int argc, char** argv) { return quor::QuorwdMain(argc, argv); }
