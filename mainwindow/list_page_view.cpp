@@ -1,0 +1,107 @@
+// The generated list pages the window writes and lets the browser load: attached pages, the
+// reminders, the marked pages; and the reminder list kept in "reminder.kzd".
+#include <string>
+
+#include "mainwindow/core/list_pages.h"
+#include "mainwindow/mainform.h"
+#include "mainwindow/qt_text.h"
+#include "mainwindow/quorw.h"
+
+namespace quor {
+namespace {
+
+// Writes a list page; a failure is shown and the browser then loads whatever the file holds.
+void WriteListFile(const std::string& path, const std::string& text) {
+  try {
+    WritePageFile(path, text);
+  } catch (const std::exception& e) {
+    ShowWarning(QString::fromStdString(e.what()));
+  }
+}
+
+}  // namespace
+
+void MainForm::ViewAttached() {
+  if (PageSource != kPageDatabase) {
+    ShowWarning(QStringLiteral("Only Quorvane pages can have attached pages."));
+    return;
+  }
+  ShowAttached();
+}
+
+void MainForm::ShowAttached() {
+  if (db->NextRecord() == 0) {
+    ShowWarning(QStringLiteral("No attached pages."));
+    return;
+  }
+  SaveRec();
+  auto lookup = [this](int32_t rn) {
+    TitleRecord found;
+    found.ok = rdrec2(rn);
+    if (found.ok) {
+      found.Title = db->Title();
+      found.NextRecord = db->NextRecord();
+    }
+    return found;
+  };
+  WriteListFile(SpecialFileName(4), AttachedPageText(db->Key(), StyleBlock(settings), lookup));
+  OpenDocument(QStringLiteral("##ATTACHED"), true);
+}
+
+void MainForm::WriteReminderPage() {
+  auto lookup = [this](int32_t rn) {
+    TitleRecord found;
+    found.ok = rdrec2(rn);
+    if (found.ok) found.Title = db->Title();
+    return found;
+  };
+  WriteListFile(SpecialFileName(6), ReminderPageText(ReminderList, StyleBlock(settings), lookup));
+}
+
+void MainForm::WriteMarked() {
+  auto lookup = [this](int32_t rn) {
+    TitleRecord found;
+    found.ok = rdrec2(rn);
+    if (found.ok) found.Title = db->Title();
+    return found;
+  };
+  WriteListFile(SpecialFileName(3), MarkedPageText(Marks, StyleBlock(settings), lookup));
+}
+
+void MainForm::ViewMarked() {
+  SaveRec();
+  OpenDocument(QStringLiteral("##MARKED"), true);
+}
+
+void MainForm::ViewReminders() {
+  if (ReminderDate < LocalToday()) {
+    SaveRec();
+    StartReminders();
+  }
+  OpenDocument(QStringLiteral("##REMINDER"), true);
+}
+
+std::chrono::year_month_day MainForm::ReadRemindersFile() {
+  const ReminderRead read = ReadReminders(DataDir, LocalToday());
+  for (int32_t page : read.pages) ReminderList.Add(std::to_string(page), "");
+  if (!read.warning.empty()) ShowWarning(FromCp1252(read.warning));
+  return read.date;
+}
+
+void MainForm::WriteRemindersFile() {
+  std::vector<int32_t> pages;
+  for (int k = 1; k <= ReminderList.FindLast(); ++k) {
+    try {
+      pages.push_back(std::stoi(ReminderList.Page(k)));
+    } catch (const std::exception&) {
+      // Only page numbers are ever added; anything else is passed over.
+    }
+  }
+  try {
+    WriteReminders(DataDir, ReminderDate, pages);
+  } catch (const std::exception& e) {
+    ShowWarning(QString::fromStdString(e.what()));
+  }
+}
+
+}  // namespace quor

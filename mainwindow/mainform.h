@@ -1,0 +1,259 @@
+// MainForm: the one main window of quorview. It owns the notebook's page store, the history
+// lists, the marks and the settings for the whole run, shows every page in its browser view, and
+// decides what each navigation of that view becomes (a database page, a list page, or a document
+// handed to another program).
+//
+// Life of a window: construct, Load() (the start-up steps), show(), events, close() (the shutdown
+// steps run in closeEvent). When start-up fails, MustQuit is set, every navigation is cancelled,
+// and the window ends the program at its first activation without running the shutdown steps.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "mainwindow/core/markslist.h"
+#include "mainwindow/core/mrulist.h"
+#include "mainwindow/core/quor_log.h"
+#include "mainwindow/core/reminder_files.h"
+#include "mainwindow/core/settings.h"
+#include "store/quordb.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolBar;
+
+namespace quor {
+
+class Browser;
+
+// The page number of a "quor:" link (the text after "quor:", a whole number with optional blanks
+// and sign); nothing when it is not one.
+std::optional<int32_t> QuorLinkNumber(const QString& link);
+
+// How quorview was started.
+struct StartOptions {
+  std::string program_dir;    // empty: the directory of the running program
+  std::string data_file_arg;  // the command line's data directory file name (may be empty)
+  bool log_on = false;        // switch the log "quor.log" on for this run
+  bool first_run = true;      // with no data directory configured, set up the per-user one
+};
+
+// What the browser shows.
+enum PageSourceKind : int {
+  kPageFile = 0,
+  kPageExternal = 1,
+  kPageDatabase = 2,
+  kPageNone = 3,
+};
+
+// The edit states of the window: 0 read only, 1 ready to edit, 2 editing; 3 until the first
+// page is shown, so that the first change of state always takes effect.
+constexpr int kEditReadOnly = 0;
+constexpr int kEditReady = 1;
+constexpr int kEditEditing = 2;
+constexpr int kEditNone = 3;
+
+// Waits of the window.
+constexpr int kReminderTimeoutMs = 10000;
+
+class MainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MainForm(StartOptions options, QWidget* parent = nullptr);
+  ~MainForm() override;
+
+  // The start-up sequence. Failures are shown and set MustQuit; never throws.
+  void Load();
+
+  // --- Application-wide values ------------------------------------------------------------
+  std::string ProgramDir;    // ends with "/"
+  std::string DataDir;       // ends with "/" unless empty
+  std::string DatabaseBase;  // DataDir + "quor"
+  std::string IniPath;       // DataDir + "quor.ini"
+  std::string HelpFile;      // the help pages' folder (HelpDir of the support routines)
+  std::string VersionText;   // "3.08"
+  std::string CommandFile;   // DataDir + "in.txt"
+  std::string AnswerFile;    // DataDir + "out.txt"
+  Settings settings;  // Verbose, TableLabels, page style, window place, marks, recent lists
+  MRUlist BackList;
+  MRUlist& RecentList = settings.RecentList;
+  MRUlist& SearchList = settings.SearchList;
+  MRUlist ReminderList;
+  MarksList& Marks = settings.Marks;
+  std::unique_ptr<QuorDB> db;
+  QString DialogText;
+  QString DialogText2;
+  QString FindText;
+  QuorLog Log;  // "quor.log"; its switch is the command line's --log
+
+  // --- Main window variables ---------------------------------------------------------------
+  int PageSource = kPageDatabase;
+  int SpecialLink = 0;
+  bool AddToMRU = true;
+  bool Downloading = false;
+  bool MustQuit = false;
+  bool LoadingBlank = false;
+  std::string BlankPage;
+  QString BlankURL;
+  std::chrono::year_month_day ReminderDate = kNoReminderScan;
+  int EditState = kEditNone;
+  bool EditPending = false;
+  bool TitleChanged = false;
+  bool RedoReady = false;
+  bool BrowserHadFocus = false;
+  int32_t StyledKey = 0;
+  std::string ShownText;   // Windows-1252, as stored
+  std::string ShownTitle;  // Windows-1252, as stored
+  QString Target;
+
+  // --- Controls ----------------------------------------------------------------------------
+  QToolBar* Toolbar1 = nullptr;
+  QPushButton* cmdBack = nullptr;
+  QPushButton* cmdPrevious = nullptr;
+  QPushButton* cmdNext = nullptr;
+  QPushButton* cmdHome = nullptr;
+  QLineEdit* txtSearch = nullptr;
+  QLineEdit* txtTitle = nullptr;
+  QLineEdit* txtHidden = nullptr;
+  Browser* Web1 = nullptr;
+  QLabel* StatusPanel[4] = {};
+  QTimer* Timer1 = nullptr;
+  QTimer* Timer2 = nullptr;
+
+  // Every menu entry and toolbar button, by objectName ("mnuGoHome", "tbEdit", ...).
+  QAction* Action(const QString& object_name) const;
+  // The toolbar button with the given key ("Search", "Edit", "Bold", ..., "Target").
+  QAction* ToolbarButton(const QString& key) const;
+  QMenu* Menu(const QString& object_name) const;
+
+  // Commands of later parts stay disabled until their code calls MarkBuilt; the edit state and
+  // the page commands then enable and disable them like the rest.
+  void MarkBuilt(QAction* action);
+  bool IsBuilt(const QAction* action) const;
+
+  // --- Display and link following ----------------------------------------------------------
+  void rdrec(int32_t& rn, bool add_to_mru);
+  bool rdrec2(int32_t& rn);  // false when the page could not be read (a message was shown)
+  bool rdrn(int32_t rn);
+  void ShowRec();
+  void LoadBlankPage();
+  void WaitUntilReady();
+  void EnablePageCommands(bool enabled);
+  int GetPageSource(const QString& link) const;
+  std::string SpecialFileName(int n) const;
+  QString SpecialLinkFile(const QString& link);
+  static bool WebLink(const QString& link);
+  static bool MailtoLink(const QString& link);
+  void FollowLink(const QString& link, bool add_to_mru);
+  void OpenDocument(const QString& link, bool add_to_mru);
+  void SetNextPrev();
+  void DisableNextPrev();
+  void AbortDownload();
+  // The decision for every navigation of the browser: true lets it go on.
+  bool BeforeNavigate2(const QString& url);
+  void AddStyle();
+
+  // --- Edit state (display side; editing itself comes with the editor) ---------------------
+  void ChangeEditState(int state);
+  void SaveRec();
+  void ClearTitle();
+  QString GetThisPage();
+  void ShowTarget();
+
+  // --- History ---------------------------------------------------------------------------
+  void AddQuorToMRU(int32_t rn, const std::string& title);
+  void EnableBack(bool enabled);
+  void ShowRecent();
+
+  // --- List pages and reminders ----------------------------------------------------------
+  void ShowAttached();
+  void WriteReminderPage();
+  void WriteMarked();
+  void StartReminders();
+  // ReadReminders on "reminder.kzd": adds the due pages to ReminderList, shows a warning for a
+  // damaged file, and returns the date of the scan.
+  std::chrono::year_month_day ReadRemindersFile();
+  void WriteRemindersFile();
+
+  // --- Commands ----------------------------------------------------------------------------
+  void GoBack();
+  void GoNext();
+  void GoPrevious();
+  void GoHome();
+  void GoPageNumber();
+  void ViewStop();
+  void ViewRefresh();
+  void ViewReminders();
+  void ViewAttached();
+  void ViewMarked();
+
+  // Writes an edited page back (the editor installs it); SaveRec calls it only when the shown
+  // database page may have changed.
+  std::function<void()> save_rec;
+
+  // Ends the program after a failed start-up (default: QCoreApplication::exit(1)). Tests replace it.
+  std::function<void()> on_quit;
+
+  // Asks the password of an encrypted page; empty when cancelled. Tests may replace it.
+  std::function<QString(const QString& title)> ask_password;
+
+  // The window's placement in twips, as the settings file keeps it.
+  void PlaceWindow();
+  void ArrangeControls();
+
+ signals:
+  // A database page, list page or document has been shown (for tests and benchmarks).
+  void PageShown();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenus();
+  void BuildToolbar();
+  void BuildStatusBar();
+  void ConnectBrowser();
+  QAction* AddAction(QMenu* menu, const QString& name, const QString& caption,
+                     const QKeySequence& shortcut = {}, bool built = false);
+  void SetActionEnabled(QAction* action, bool enabled);
+  void SetMenuEnabled(const QString& name, bool enabled);
+  void EnableEditButtons();
+  void DisableEditButtons();
+  void Shutdown();
+  bool StartUpSteps();  // steps 14 to 29; false after a failure (shown, MustQuit set)
+  void QuitNow();
+
+  // Browser events.
+  void OnDownloadComplete();
+  void OnNavigateComplete2();
+  void OnNavigateError(const QString& url);
+  void OnStatusTextChange(const QString& text);
+
+  StartOptions options_;
+  std::map<QString, QAction*> actions_;
+  std::map<QString, QMenu*> menus_;
+  std::map<QString, QAction*> toolbar_buttons_;
+  std::set<const QAction*> built_;
+  bool shutdown_done_ = false;
+  bool load_done_ = false;
+  bool quitting_ = false;
+};
+
+}  // namespace quor

@@ -1,0 +1,495 @@
+// Page display and link following: database pages are put into the blank page the browser
+// keeps loaded; every other navigation is decided in BeforeNavigate2.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <optional>
+
+#include "mainwindow/browser.h"
+#include "mainwindow/core/list_pages.h"
+#include "mainwindow/frmgoto.h"
+#include "mainwindow/launch_file.h"
+#include "mainwindow/mainform.h"
+#include "mainwindow/qt_text.h"
+#include "mainwindow/quorw.h"
+
+namespace quor {
+namespace {
+
+constexpr char kQuorPrefix[] = "quor:";
+constexpr int kQuorPrefixLength = 5;
+
+struct SpecialPage {
+  const char* name;
+  const char* file;
+};
+// Indexed by SpecialLink 1 to 6.
+constexpr SpecialPage kSpecialPages[] = {
+    {"##PRINT", kPrintPageFile},     {"##RECENT", kRecentPageFile},
+    {"##MARKED", kMarkedPageFile},   {"##ATTACHED", kAttachedPageFile},
+    {"##SEARCH", kSearchPageFile},   {"##REMINDER", kReminderPageFile},
+};
+
+// The scheme of a link: the text before its first ":", upper case; empty when it has none.
+QString SchemeOf(const QString& link) {
+  const qsizetype colon = link.indexOf(QLatin1Char(':'));
+  return colon < 0 ? QString() : link.left(colon).toUpper();
+}
+
+// A local document as a path: the browser reports "file:" addresses, the notebook keeps paths.
+QString LocalPathOf(const QString& link) {
+  if (SchemeOf(link) == QLatin1String("FILE")) return QUrl(link).toLocalFile();
+  return link;
+}
+
+}  // namespace
+
+// The page number of a "quor:" link: the text from the sixth character on, a whole number
+// (blanks around it and a sign allowed). Nothing when it is not one.
+std::optional<int32_t> QuorLinkNumber(const QString& link) {
+  const QString rest = link.mid(kQuorPrefixLength).trimmed();
+  bool ok = false;
+  const int value = rest.toInt(&ok, 10);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+int MainForm::GetPageSource(const QString& link) const {
+  if (LoadingBlank) return kPageNone;
+  const QString path = LocalPathOf(link);
+  if ((!BlankURL.isEmpty() && link == BlankURL) || path == FromPath(BlankPage)) return kPageNone;
+  const QString scheme = SchemeOf(link);
+  if (scheme.isEmpty()) return kPageExternal;
+  if (scheme == QLatin1String("ABOUT")) return kPageNone;
+  if (scheme == QLatin1String("QUOR")) return kPageDatabase;
+  return kPageExternal;
+}
+
+std::string MainForm::SpecialFileName(int n) const {
+  if (n < 1 || n > static_cast<int>(std::size(kSpecialPages))) return {};
+  return DataDir + kSpecialPages[n - 1].file;
+}
+
+QString MainForm::SpecialLinkFile(const QString& link) {
+  for (int n = 1; n <= static_cast<int>(std::size(kSpecialPages)); ++n) {
+    if (link == QLatin1String(kSpecialPages[n - 1].name)) {
+      SpecialLink = n;
+      return FromPath(SpecialFileName(n));
+    }
+  }
+  return link;
+}
+
+bool MainForm::WebLink(const QString& link) {
+  const QString scheme = SchemeOf(link);
+  return scheme == QLatin1String("HTTP") || scheme == QLatin1String("HTTPS");
+}
+
+bool MainForm::MailtoLink(const QString& link) { return SchemeOf(link) == QLatin1String("MAILTO"); }
+
+// --- Showing database pages -------------------------------------------------------------------
+
+void MainForm::rdrec(int32_t& rn, bool add_to_mru) {
+  SaveRec();
+  if (rn == 0) {
+    db->MoveHome();  // a notebook without home page: the caller reports it
+    rn = db->Key();
+  } else if (rn < 0) {
+    ShowWarning(QStringLiteral("Invalid page number (%1)").arg(rn));
+    return;
+  } else {
+    try {
+      db->SeekQuor(rn);
+    } catch (const QuorError& e) {
+      ShowWarning(QString::fromStdString(Cp1252ToUtf8(e.what())));
+      try {
+        db->MoveHome();
+      } catch (const QuorError&) {
+        // Without a home page there is nothing sound to show: the shown page stays.
+        return;
+      }
+      rn = db->Key();
+    }
+    if (db->Encrypted()) {
+      DialogText = QStringLiteral("1");
+      DialogText2 = FromCp1252(db->Title());
+      DialogText = ask_password ? ask_password(DialogText2) : QString();
+      bool opened = false;
+      if (!DialogText.isEmpty()) {
+        try {
+          db->Decrypt(ToCp1252(DialogText));
+          opened = true;
+        } catch (const QuorError& e) {
+          ShowWarning(FromCp1252(e.what()));
+        }
+      }
+      DialogText.clear();
+      if (!opened) {
+        // A cancelled or wrong password shows the home page instead.
+        try {
+          db->MoveHome();
+        } catch (const QuorError& e) {
+          ShowWarning(FromCp1252(e.what()));
+          return;
+        }
+        rn = db->Key();
+        if (db->Encrypted()) return;  // an encrypted home page stays closed
+      }
+    }
+  }
+  if (PageSource != kPageDatabase) LoadBlankPage();
+  SpecialLink = 0;
+  ShowRec();
+  SetNextPrev();
+  ChangeEditState(db->Protected() ? kEditReadOnly : kEditReady);
+  if (add_to_mru) AddQuorToMRU(rn, db->Title());
+  ShowTarget();
+  if (isVisible() && txtSearch->isEnabled()) txtSearch->setFocus();
+  emit PageShown();
+}
+
+bool MainForm::rdrec2(int32_t& rn) {
+  SaveRec();
+  try {
+    if (rn == 0) {
+      db->MoveHome();
+      rn = db->Key();
+    } else if (rn < 0) {
+      ShowWarning(QStringLiteral("Invalid page number (%1)").arg(rn));
+      return false;
+    } else {
+      db->SeekTitle(rn);
+    }
+  } catch (const QuorError& e) {
+    ShowWarning(FromCp1252(e.what()));
+    return false;
+  }
+  if (PageSource != kPageDatabase) {
+    LoadBlankPage();
+    WaitUntilReady();
+  }
+  PageSource = kPageDatabase;
+  return true;
+}
+
+bool MainForm::rdrn(int32_t rn) {
+  if (rn <= 0) return false;
+  rdrec(rn, true);
+  return true;
+}
+
+void MainForm::ShowRec() {
+  WaitUntilReady();
+  Web1->SetBodyHtml(FromCp1252(db->Text()));
+  Web1->ExecCommand(QStringLiteral("Unselect"));
+  ShownText = db->Text();
+  ShownTitle = db->Title();
+  txtTitle->setText(FromCp1252(ShownTitle));
+  txtTitle->setCursorPosition(0);
+  TitleChanged = false;
+  RedoReady = false;
+  PageSource = kPageDatabase;
+  EnablePageCommands(true);
+}
+
+void MainForm::LoadBlankPage() {
+  LoadingBlank = true;
+  Web1->Navigate(FromPath(BlankPage));
+  WaitUntilReady();
+  AddStyle();
+  StyledKey = 0;
+}
+
+void MainForm::WaitUntilReady() {
+  Web1->WaitUntilReady();
+  LoadingBlank = false;
+}
+
+void MainForm::AddStyle() {
+  WaitUntilReady();
+  const QString face = FromCp1252(settings.PageFace);
+  const QString size = FromCp1252(settings.PageFontSize);
+  const QString color = FromCp1252(settings.PageColor);
+  const int refused = Web1->AddStyleSheet({
+      {QStringLiteral("BODY"), QStringLiteral("background-color:") + color},
+      {QStringLiteral("BODY"), QStringLiteral("font-family:") + face},
+      {QStringLiteral("BODY"), QStringLiteral("font-size:") + size + QStringLiteral("px")},
+      {QStringLiteral("TD"), QStringLiteral("font-family:") + face},
+      {QStringLiteral("TD"), QStringLiteral("font-size:") + size + QStringLiteral("px")},
+  });
+  if (refused != -1) ShowWarning(QStringLiteral("Error in page options"));
+}
+
+void MainForm::SetNextPrev() {
+  const bool next = db && db->NextRecord() != 0;
+  const bool previous = db && db->PreviousRecord() != 0;
+  cmdNext->setEnabled(next);
+  SetActionEnabled(Action(QStringLiteral("mnuGoNext")), next);
+  cmdPrevious->setEnabled(previous);
+  SetActionEnabled(Action(QStringLiteral("mnuGoPrevious")), previous);
+}
+
+void MainForm::DisableNextPrev() {
+  cmdNext->setEnabled(false);
+  cmdPrevious->setEnabled(false);
+  Action(QStringLiteral("mnuGoNext"))->setEnabled(false);
+  Action(QStringLiteral("mnuGoPrevious"))->setEnabled(false);
+}
+
+void MainForm::AbortDownload() {
+  if (!Downloading) return;
+  Web1->Stop();
+  Downloading = false;
+  PageSource = kPageExternal;
+}
+
+// --- Following links --------------------------------------------------------------------------
+
+void MainForm::FollowLink(const QString& link_in, bool add_to_mru) {
+  QString link = link_in;
+  SpecialLink = 0;
+  const QString scheme = SchemeOf(link);
+  if (scheme.isEmpty()) {
+    PageSource = kPageExternal;
+    link = SpecialLinkFile(link);
+  } else if (scheme == QLatin1String("QUOR")) {
+    const std::optional<int32_t> rn = QuorLinkNumber(link);
+    if (!rn) {
+      ShowWarning(QStringLiteral("Invalid page number (%1)").arg(link.mid(kQuorPrefixLength)));
+      return;
+    }
+    int32_t n = *rn;
+    rdrec(n, add_to_mru);
+    return;
+  } else if (scheme == QLatin1String("ABOUT")) {
+    PageSource = kPageNone;
+  } else {
+    PageSource = kPageExternal;
+  }
+  if (PageSource == kPageExternal) {
+    AddToMRU = true;
+    Web1->Navigate(link);
+  }
+  if (PageSource != kPageNone && add_to_mru) EnableBack(true);
+}
+
+void MainForm::OpenDocument(const QString& link, bool add_to_mru) {
+  AddToMRU = add_to_mru;
+  SpecialLink = 0;
+  StatusPanel[1]->clear();
+  SaveRec();
+  // From here a failing step is passed over and the next one runs.
+  try {
+    const QString target = SpecialLinkFile(link);
+    Web1->Navigate(target);
+    WaitUntilReady();
+    if (PageSource == kPageDatabase) {
+      int32_t rn = db->Key();
+      rdrec(rn, true);
+    } else {
+      ChangeEditState(kEditReadOnly);
+    }
+  } catch (const std::exception& e) {
+    ShowWarning(FromCp1252(e.what()));
+  }
+  AddToMRU = true;
+}
+
+bool MainForm::BeforeNavigate2(const QString& url) {
+  if (MustQuit) return false;
+  const int source = GetPageSource(url);
+  if (source == kPageDatabase) {
+    const std::optional<int32_t> rn = QuorLinkNumber(url);
+    if (!rn) {
+      ShowWarning(QStringLiteral("Invalid page number (%1)").arg(url.mid(kQuorPrefixLength)));
+      return false;
+    }
+    int32_t n = *rn;
+    try {
+      rdrec(n, true);
+    } catch (const std::exception& e) {
+      ShowWarning(FromCp1252(e.what()));
+    }
+    return false;
+  }
+  Downloading = true;
+  SetActionEnabled(ToolbarButton(QStringLiteral("Target")), false);
+  if (source == kPageNone) return true;
+  EnableBack(true);
+
+  const QString path = LocalPathOf(url).toUpper();
+  auto is_list_file = [&](int n) { return path == FromPath(SpecialFileName(n)).toUpper(); };
+  if (is_list_file(6)) {
+    WriteReminderPage();
+    return true;
+  }
+  if (is_list_file(3)) {
+    WriteMarked();
+    return true;
+  }
+  for (int n : {5, 4, 2, 1}) {
+    if (is_list_file(n)) return true;
+  }
+
+  if (WebLink(url)) {
+    Downloading = false;
+    LaunchFile(TutorialFile(), url);
+  } else if (!MailtoLink(url)) {
+    Downloading = false;
+    LaunchFile(LocalPathOf(url), QString());
+  } else {
+    // A mail link goes on: the engine hands it to the system's mail program.
+    return true;
+  }
+  SetActionEnabled(ToolbarButton(QStringLiteral("Target")), true);
+  RecentList.Add(ToCp1252(url), ToCp1252(url));
+  return false;
+}
+
+// --- Browser events ---------------------------------------------------------------------------
+
+void MainForm::OnDownloadComplete() {
+  Downloading = false;
+  SetActionEnabled(ToolbarButton(QStringLiteral("Target")), true);
+  EnablePageCommands(false);
+  TitleChanged = false;
+  const QString location = Web1->LocationURL();
+  const int source = GetPageSource(location);
+  if (source == kPageDatabase) {
+    ShowError(QStringLiteral("DownloadComplete: a Quorvane record. URL=") + location);
+  } else if (source != kPageNone) {
+    PageSource = source;
+  }
+}
+
+void MainForm::OnNavigateComplete2() {
+  txtTitle->setText(Web1->Title());
+  txtTitle->setCursorPosition(0);
+  TitleChanged = false;
+  const QString location = Web1->LocationURL();
+  PageSource = GetPageSource(location);
+  if (PageSource == kPageExternal && AddToMRU) {
+    const std::string title = ToCp1252(txtTitle->text());
+    if (SpecialLink == 0) {
+      BackList.Add(ToCp1252(location), title);
+      RecentList.Add(ToCp1252(location), title);
+    } else if (SpecialLink >= 1 && SpecialLink <= static_cast<int>(std::size(kSpecialPages))) {
+      BackList.Add(kSpecialPages[SpecialLink - 1].name, title);
+    } else {
+      ShowError(QStringLiteral("Unexpected value of SpecialLink\r\n") + location);
+    }
+  }
+  if (PageSource == kPageExternal) {
+    DisableNextPrev();
+    ChangeEditState(kEditReadOnly);
+    ShowTarget();
+    emit PageShown();
+  }
+}
+
+void MainForm::OnNavigateError(const QString& url) {
+  txtTitle->setText(QStringLiteral("Cannot display page: ") + url);
+  BackList.Add("Error", "Navigate error");
+  PageSource = kPageNone;
+  ChangeEditState(kEditReadOnly);
+  emit PageShown();
+}
+
+void MainForm::OnStatusTextChange(const QString& text) { StatusPanel[1]->setText(text); }
+
+void MainForm::ConnectBrowser() {
+  connect(Web1, &Browser::BeforeNavigate2, this,
+          [this](const QString& url, bool* cancel) { *cancel = !BeforeNavigate2(url); });
+  connect(Web1, &Browser::DownloadComplete, this, &MainForm::OnDownloadComplete);
+  connect(Web1, &Browser::NavigateComplete2, this, [this](const QString&) { OnNavigateComplete2(); });
+  connect(Web1, &Browser::NavigateError, this, [this](const QString& url, bool* cancel) {
+    *cancel = true;
+    OnNavigateError(url);
+  });
+  connect(Web1, &Browser::StatusTextChange, this, &MainForm::OnStatusTextChange);
+  connect(Web1, &Browser::GotFocus, this, [this] { BrowserHadFocus = true; });
+}
+
+// --- Commands -----------------------------------------------------------------------------------
+
+void MainForm::GoNext() {
+  AbortDownload();
+  if (db) rdrn(db->NextRecord());
+}
+
+void MainForm::GoPrevious() {
+  AbortDownload();
+  if (db) rdrn(db->PreviousRecord());
+}
+
+void MainForm::GoHome() {
+  AbortDownload();
+  int32_t rn = 0;
+  try {
+    rdrec(rn, true);
+  } catch (const std::exception& e) {
+    ShowWarning(FromCp1252(e.what()));
+  }
+}
+
+void MainForm::GoPageNumber() {
+  frmGoto dialog(this);
+  DialogText = dialog.exec() == QDialog::Accepted ? dialog.Text() : QString();
+  if (DialogText.isEmpty()) return;
+  try {
+    FollowLink(QStringLiteral("quor:") + DialogText.trimmed(), true);
+  } catch (const std::exception& e) {
+    ShowWarning(FromCp1252(e.what()));
+  }
+}
+
+void MainForm::ViewStop() {
+  AbortDownload();
+  Web1->SetFocus();
+}
+
+void MainForm::ViewRefresh() {
+  if (PageSource != kPageDatabase) Web1->Refresh();
+  Web1->SetFocus();
+}
+
+// --- Edit state helpers used while displaying -------------------------------------------------
+
+void MainForm::SaveRec() {
+  // Only the editor makes a page differ from its stored form; until a page is being edited there
+  // is nothing to write.
+  if (PageSource == kPageNone) return;
+  if (PageSource != kPageDatabase) {
+    if (EditPending) {
+      ShowError(QStringLiteral("Not saving HTML page"));
+      EditPending = false;
+    }
+    return;
+  }
+  if (!EditPending && !TitleChanged) return;
+  if (save_rec) save_rec();
+}
+
+QString MainForm::GetThisPage() {
+  switch (PageSource) {
+    case kPageFile:
+    case kPageExternal:
+      return Web1->LocationURL();
+    case kPageDatabase:
+      return db && db->Key() != 0 ? QStringLiteral("quor:%1").arg(db->Key()) : QString();
+    case kPageNone:
+      return {};
+    default:
+      ShowError(QStringLiteral("PageSource=%1 in GetThisPage").arg(PageSource));
+      return {};
+  }
+}
+
+void MainForm::ShowTarget() {
+  StatusPanel[0]->setText(!Target.isEmpty() && Target == GetThisPage() ? QStringLiteral("Target page")
+                                                                       : QString());
+}
+
+}  // namespace quor

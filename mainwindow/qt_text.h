@@ -1,0 +1,25 @@
+// Moving text between the notebook's bytes and Qt strings, always through store/cp1252.h.
+// Notebook text (titles, pages, links, list entries) is Windows-1252; file paths are the
+// system's own UTF-8 bytes.
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "store/cp1252.h"
+
+namespace quor {
+
+inline QString FromCp1252(const std::string& bytes) {
+  return QString::fromStdString(Cp1252ToUtf8(bytes));
+}
+
+// For titles and links: a character Windows-1252 lacks becomes "?".
+inline std::string ToCp1252(const QString& text) {
+  return Utf8ToCp1252Title(text.toStdString(), nullptr);
+}
+
+inline QString FromPath(const std::string& path) { return QString::fromStdString(path); }
+inline std::string ToPath(const QString& path) { return path.toStdString(); }
+
+}  // namespace quor

@@ -1,0 +1,73 @@
+// quorview: the notebook's window.
+//
+//   quorview [--log] [DATAFILE]
+//
+// DATAFILE names the data directory file to read instead of "datadir.kzd" in the program's
+// directory. Exit status 0 after a normal close, 1 when start-up failed, 2 for a bad command line.
+#include <QApplication>
+#include <QStringList>
+#include <cstdio>
+#include <string>
+
+#include "mainwindow/browser.h"
+#include "mainwindow/mainform.h"
+#include "mainwindow/quorw.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+constexpr char kUsage[] =
+    "Usage: quorview [--log] [DATAFILE]\n"
+    "Opens the Quorvane notebook window.\n"
+    "\n"
+    "  DATAFILE    a data directory file to read instead of \"datadir.kzd\" in the program's\n"
+    "              directory (its first line is 231, its second the notebook's directory)\n"
+    "  --log       write warnings and errors of this run to \"quor.log\" in the notebook\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "Without DATAFILE or \"datadir.kzd\", the notebook directory comes from the setting DataDir\n"
+    "(~/.config/Quorvane/Quorvane.conf, group [Settings]). When none is set, the first run uses\n"
+    "~/.local/share/Quorvane/ (the XDG data home), records it there, and creates a new notebook\n"
+    "with a welcome page.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  quor::StartOptions options;
+  std::string data_file;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("quorview %d.%02d\n", QUOR_VERSION_MAJOR, QUOR_VERSION_MINOR);
+      return 0;
+    }
+    if (arg == "--log") {
+      options.log_on = true;
+    } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+      std::fprintf(stderr, "quorview: unknown option %s\n%s", arg.c_str(), kUsage);
+      return kExitUsage;
+    } else {
+      if (!data_file.empty()) data_file += ' ';
+      data_file += arg;
+    }
+  }
+  options.data_file_arg = data_file;
+
+  quor::Browser::RegisterSchemes();
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+  QApplication::setApplicationName(QStringLiteral("Quorvane"));
+  QApplication::setApplicationVersion(quor::VersionText());
+  QApplication::setDesktopFileName(QStringLiteral("io.github.quorvane.Quorvane"));
+
+  quor::MainForm window(options);
+  window.Load();
+  window.show();
+  return app.exec();
+}
