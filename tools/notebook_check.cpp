@@ -154,7 +154,9 @@ class Checker {
     std::string err;
     if (!ParseFileHeader(line, &h, &err)) {
       faults_.At(1, "file header " + Quote(line) + ": " + err +
-                        " (25 characters beginning with \"H\" expected)");
+                        (err == kInvalidFormat
+                             ? " (25 characters beginning with \"H\" expected)"
+                             : ""));
       return pos;
     }
     struct Field {
@@ -200,7 +202,11 @@ class Checker {
     Copy copy;
     copy.position = position;
     std::string err;
-    if (!ParseHeader(line, &copy.header, &err)) return 0;
+    if (!ParseHeader(line, &copy.header, &err)) {
+      size_t cut = err.find("\r\n");
+      header_error_ = cut == std::string::npos ? err : err.substr(0, cut);
+      return 0;
+    }
     ++report_.copies;
     LineEnd(position, end, "the record header line");
     bool sound = CheckHeaderFields(position, line, copy.header);
@@ -348,7 +354,8 @@ class Checker {
     NextLine(data_, &pos, &line);
     size_t next = SkipToHeader(from);
     faults_.At(static_cast<int64_t>(from) + 1,
-               "not a record header: " + Quote(line) + "; " + std::to_string(next - from) +
+               "not a record header (" + header_error_ + "): " + Quote(line) + "; " +
+                   std::to_string(next - from) +
                    " bytes up to " +
                    (next == data_.size() ? std::string("the end of the file")
                                          : "position " + std::to_string(next + 1)) +
@@ -517,6 +524,7 @@ class Checker {
   CheckReport report_;
   Faults faults_;
   bool header_ok_ = false;
+  std::string header_error_;  // why the last line taken for a record header was not one
   std::vector<Copy> copies_;
   std::unordered_map<int64_t, size_t> by_position_;
   std::unordered_map<int32_t, size_t> named_;  // index entries naming a copy of their page
