@@ -50,42 +50,46 @@ class TempIndex {
 
 }  // namespace
 
+std::string ReindexCommands(const std::string& data_dir, const ReindexProgress& progress,
+                            ReindexResult* result) {
+  std::string commands;
+  QuorDB db;
+  try {
+    db.OpenQuor(data_dir + "quor", /*DoLock=*/false);
+  } catch (const QuorError& e) {
+    throw ReindexError(e.what());
+  }
+  const int32_t last = db.Last();
+  try {
+    for (int32_t key = 1; key <= last; ++key) {
+      if (progress && (key % 256 == 0)) progress(key, last);
+      if (!db.Exists(key)) continue;
+      db.SeekQuor(key);
+      std::string words = TitleWords(db.Title() + EndMark);
+      if (db.Encrypted()) {
+        ++result->encrypted;
+      } else {
+        words += TextWords(db.Text() + EndMark);
+      }
+      std::vector<std::string> lines = WordListLines(words);
+      result->words += lines.size();
+      commands += UpdateCommandText({}, lines, key);
+      ++result->pages;
+    }
+  } catch (const QuorError& e) {
+    db.CloseQuor();
+    throw ReindexError(std::string("The word index was not rebuilt.\r\n") + e.what());
+  }
+  db.CloseQuor();
+  if (progress) progress(last, last);
+  return commands;
+}
+
 ReindexResult RebuildWordIndex(const std::string& data_dir, const std::string& program_dir,
                                const ReindexProgress& progress, const ReindexOptions& options) {
   ReindexResult result;
   const std::string base = data_dir + "quor";
-  std::string commands;
-  {
-    QuorDB db;
-    try {
-      db.OpenQuor(base, /*DoLock=*/false);
-    } catch (const QuorError& e) {
-      throw ReindexError(e.what());
-    }
-    const int32_t last = db.Last();
-    try {
-      for (int32_t key = 1; key <= last; ++key) {
-        if (progress && (key % 256 == 0)) progress(key, last);
-        if (!db.Exists(key)) continue;
-        db.SeekQuor(key);
-        std::string words = TitleWords(db.Title() + EndMark);
-        if (db.Encrypted()) {
-          ++result.encrypted;
-        } else {
-          words += TextWords(db.Text() + EndMark);
-        }
-        std::vector<std::string> lines = WordListLines(words);
-        result.words += lines.size();
-        commands += UpdateCommandText({}, lines, key);
-        ++result.pages;
-      }
-    } catch (const QuorError& e) {
-      db.CloseQuor();
-      throw ReindexError(std::string("The word index was not rebuilt.\r\n") + e.what());
-    }
-    db.CloseQuor();
-    if (progress) progress(last, last);
-  }
+  const std::string commands = ReindexCommands(data_dir, progress, &result);
 
   TempIndex temp(data_dir + kRebuildBase);
   if (CreateEmptyIndex(temp.base()) != 0) {

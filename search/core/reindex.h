@@ -37,6 +37,12 @@ struct ReindexResult {
   std::size_t words = 0;    // word lines sent
 };
 
+// The command file of a rebuild: for every current page of the notebook in `data_dir`, in
+// record number order, "$-", "$+", its words and "$U" with its number. Counts into *result.
+// Throws ReindexError when the notebook cannot be read.
+std::string ReindexCommands(const std::string& data_dir, const ReindexProgress& progress,
+                            ReindexResult* result);
+
 // Rebuilds the word index of the notebook in `data_dir` (ends with "/"), with the engine in
 // `program_dir`: makes fresh empty index files under a temporary base name, sends the words of
 // every current page (title words; text words unless the page is encrypted) to ONE engine run
