@@ -21,7 +21,7 @@ class QuorLogTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  LogSetup Setup(const char* name, bool scanner) {
+  LogSetup MakeSetup(const char* name, bool scanner) {
     return LogSetup{(dir_ / name).string(), scanner ? "Quorvane Reminders" : "Quorvane 3",
                     VersionText(3, 8), "/opt/quor/", "/home/me/Notes/", scanner};
   }
@@ -40,7 +40,7 @@ TEST_F(QuorLogTest, VersionTextHasTwoMinorDigits) {
 
 TEST_F(QuorLogTest, WindowLogNumbersMessagesAndCloses) {
   QuorLog log;
-  log.InitLog(Setup("quor.log", false));
+  log.InitLog(MakeSetup("quor.log", false));
   log.SetClock([] { return std::string("12/13/26 01:02:03"); });
   log.WriteLog("ignored while the switch is off");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "quor.log"));
@@ -63,7 +63,7 @@ TEST_F(QuorLogTest, ScannerLogPutsAnEmptyLineBeforeEachMessageAndReplacesTheOldL
     old << "an earlier run\r\n";
   }
   QuorLog log;
-  log.InitLog(Setup("quor2.log", true));
+  log.InitLog(MakeSetup("quor2.log", true));
   log.SetClock([] { return std::string("T"); });
   log.SetLogOn(true);
   log.WriteLog("Database filename: /home/me/Notes/quor.qdb");
@@ -78,7 +78,7 @@ TEST_F(QuorLogTest, ScannerLogPutsAnEmptyLineBeforeEachMessageAndReplacesTheOldL
 
 TEST_F(QuorLogTest, LogThatCannotBeCreatedIsPassedOver) {
   QuorLog log;
-  LogSetup setup = Setup("quor.log", false);
+  LogSetup setup = MakeSetup("quor.log", false);
   setup.path = (dir_ / "missing dir" / "quor.log").string();
   log.InitLog(setup);
   log.SetLogOn(true);
