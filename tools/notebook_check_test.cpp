@@ -208,7 +208,7 @@ TEST_F(CheckTest, TruncatedOrFlippedFilesNeverCrash) {
 }
 
 TEST(CheckLimitsTest, FaultListIsCapped) {
-  std::string data = "H000000000010000000 000001\r\n";
+  std::string data = "H00000000001000000 000001\r\n";
   for (int i = 0; i < 20000; ++i) data += "x\r\r\n";
   CheckReport r = CheckNotebookFiles(data, std::string(6, '\0'));
   EXPECT_LE(r.faults.size(), CheckReport::kMaxFaults);
