@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -16,6 +15,8 @@
 #include <iostream>
 #include <sstream>
 #include <thread>
+
+#include "engine/argv.h"
 
 extern char** environ;
 
@@ -69,41 +70,11 @@ std::vector<std::string> Lines(std::string_view text) {
   return lines;
 }
 
-// Splits a command line as the engine splits its own: trailing white space is removed; a space
-// outside double quotes separates two arguments (two spaces give an empty one); a double quote
-// switches the quoted state and stays in the argument.
-std::vector<std::string> SplitCommandLine(std::string_view line) {
-  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) {
-    line.remove_suffix(1);
-  }
-  std::vector<std::string> args;
-  if (line.empty()) return args;
-  std::string arg;
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') quoted = !quoted;
-    if (c == ' ' && !quoted) {
-      args.push_back(std::move(arg));
-      arg.clear();
-    } else {
-      arg.push_back(c);
-    }
-  }
-  args.push_back(std::move(arg));
-  return args;
-}
-
-// The program path without its surrounding double quotes.
-std::string Unquoted(const std::string& s) {
-  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
-  return s;
-}
-
 // Starts the program named by the command line; 0 or the error number.
 int Spawn(const std::string& command_line, pid_t* pid_out) {
-  std::vector<std::string> args = SplitCommandLine(command_line);
-  if (args.empty() || args[0].empty()) return ENOENT;
-  args[0] = Unquoted(args[0]);
+  std::vector<std::string> args;
+  if (MakeArgcArgv(command_line, &args) == 0 || args[0].empty()) return ENOENT;
+  args[0] = UnquoteArgument(args[0]);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
