@@ -312,8 +312,11 @@ ImportedPage ParseHtmlPage(std::string_view file, std::string_view fallback_titl
     if (close != std::string::npos && close >= start) end = close;
   } else {
     size_t head_end = lower.find("</head");
+    size_t title_end = lower.find("</title");
     if (head_end != std::string::npos) {
       start = TagEnd(lower, head_end);
+    } else if (title_end != std::string::npos) {
+      start = TagEnd(lower, title_end);
     } else if (size_t h = FindTag(lower, "html", 0); h != std::string::npos) {
       start = TagEnd(lower, h);
     }

@@ -21,7 +21,8 @@ struct ImportedPage {
 // or Windows-1252 and the names browsers read as it: ISO-8859-1, US-ASCII...), else UTF-8 when the
 // bytes are valid UTF-8 and Windows-1252 when not. The title is the text of <title> with
 // character references decoded and blanks collapsed (`fallback_title` when there is none); the
-// text is the inner HTML of <body> (after </head>, or the whole file, when there is no body tag),
+// text is the inner HTML of <body> (without a body tag: what follows </head>, else </title>, else
+// <html>, else the whole file),
 // less one line end at each side, with its line ends made CR LF. Characters Windows-1252 lacks
 // become numeric character references in the text and "?" in the title. Upper-case "<BODY>" and
 // lines "</BODY>" inside the body are written in lower case (the same tags to a browser), since

@@ -1,0 +1,198 @@
+// quortool as a program: exit codes, messages and the subcommands end to end.
+#include <gtest/gtest.h>
+
+#include "store/quordb.h"
+#include "tools/tools_test_util.h"
+
+namespace quor {
+namespace {
+
+using testing::AddPage;
+using testing::MakeSampleNotebook;
+using testing::ReadFile;
+using testing::RunQuortool;
+using testing::TempDir;
+using testing::WriteFile;
+
+class QuortoolTest : public ::testing::Test {
+ protected:
+  testing::RunResult Run(const std::vector<std::string>& args) {
+    return RunQuortool(args, tmp_.path());
+  }
+  TempDir tmp_;
+};
+
+TEST_F(QuortoolTest, UsageErrorsExitWithTwo) {
+  auto help = Run({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  for (const char* word : {"create DIR", "check DIR", "compact DIR", "import DIR FILE.html...",
+                           "export DIR OUTDIR", "list DIR", "show DIR N", "Exit status: 0"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case kCases[] = {
+      {{}, ""},
+      {{"frobnicate"}, "quortool: unknown command \"frobnicate\" (quortool --help lists them)\n"},
+      {{"check"}, "quortool: missing argument\nusage: quortool check DIR\n"},
+      {{"list", "a", "b"}, "quortool: too many arguments\nusage: quortool list DIR\n"},
+      {{"import", "a"}, "quortool: missing argument\nusage: quortool import DIR FILE.html...\n"},
+      {{"show", "a", "12x"}, "quortool: not a page number: 12x\nusage: quortool show DIR N\n"},
+      {{"show", "a", "1000000"},
+       "quortool: not a page number: 1000000\nusage: quortool show DIR N\n"},
+  };
+  for (const Case& c : kCases) {
+    auto r = Run(c.args);
+    EXPECT_EQ(r.exit_code, 2);
+    if (!c.err.empty()) EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(Run({}).err.rfind("usage: quortool COMMAND", 0), 0u);
+}
+
+TEST_F(QuortoolTest, CreateCheckListShow) {
+  const std::string dir = tmp_.path() + "nb";
+  auto created = Run({"create", dir});
+  EXPECT_EQ(created.exit_code, 0) << created.err;
+  auto again = Run({"create", dir});
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_EQ(again.err, "quortool: " + dir + "/ already holds a notebook (" + dir +
+                           "/quor.qdb exists); nothing was changed\n");
+  {
+    QuorDB db;
+    db.OpenQuor(dir + "/quor", true);
+    AddPage(db, "Caf\xE9", "line 1\r\nline 2");
+    db.SetReminder(DayValue(2027, 1, 31));
+    db.CloseQuor();
+  }
+  auto check = Run({"check", dir});
+  EXPECT_EQ(check.exit_code, 0);
+  EXPECT_EQ(check.out, dir + "/: 2 pages, 2 record copies, sound\n");
+  auto list = Run({"list", dir});
+  EXPECT_EQ(list.exit_code, 0);
+  EXPECT_EQ(list.out, "1\tA\tWelcome to Quorvane\n2\tA\tCaf\xC3\xA9\n");
+  auto show = Run({"show", dir, "2"});
+  EXPECT_EQ(show.exit_code, 0) << show.err;
+  EXPECT_NE(show.out.find("Page:      2\nState:     A\nTitle:     Caf\xC3\xA9\n"), std::string::npos)
+      << show.out;
+  EXPECT_NE(show.out.find("Reminder:  2027-01-31\nNext:      0\n"), std::string::npos);
+  EXPECT_NE(show.out.find("Home page: no\n\nline 1\r\nline 2\n"), std::string::npos);
+  auto missing = Run({"show", dir, "7"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.err, "quortool: Error reading page 7: No such page\n");
+  auto nowhere = Run({"list", tmp_.path() + "none"});
+  EXPECT_EQ(nowhere.exit_code, 1);
+  EXPECT_EQ(nowhere.err, "quortool: no notebook in " + tmp_.path() + "none/ (" + tmp_.path() +
+                             "none/quor.qdb does not exist)\n");
+}
+
+TEST_F(QuortoolTest, CheckListsFaultsAndExitsWithOne) {
+  MakeSampleNotebook(tmp_.path());
+  std::string data = ReadFile(tmp_.path() + "quor.qdb");
+  data[data.find("RD000004") + 1] = 'A';
+  data.replace(data.find("RA000003") + 42, 6, "000009");
+  WriteFile(tmp_.path() + "quor.qdb", data);
+  auto r = Run({"check", tmp_.path()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("stale copy in state A"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("page 3: its next page 9 does not exist\n"), std::string::npos);
+  EXPECT_NE(r.out.find(": 4 pages, 7 record copies, 2 faults\n"), std::string::npos);
+  WriteFile(tmp_.path() + "quor.qdb", std::string(5000, '\xFF'));
+  EXPECT_EQ(Run({"check", tmp_.path()}).exit_code, 1);
+}
+
+TEST_F(QuortoolTest, ShowOfAnEncryptedPageNeedsATerminal) {
+  MakeSampleNotebook(tmp_.path());
+  QuorDB db;
+  db.OpenQuor(tmp_.path() + "quor", true);
+  db.AddNew();
+  db.SetTitle("Secret");
+  db.SetText("hidden");
+  db.SetEncrypted(true);
+  db.SetPassword("pw");
+  db.Update();
+  db.CloseQuor();
+  auto r = Run({"show", tmp_.path(), "6"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "quortool: page 6 is encrypted; its password can only be given on a terminal\n");
+  EXPECT_EQ(r.out.find("hidden"), std::string::npos);
+  auto exported = Run({"export", tmp_.path(), tmp_.path() + "out"});
+  EXPECT_EQ(exported.exit_code, 0);
+  EXPECT_EQ(exported.err, "quortool: page 6 is encrypted; skipped\n");
+  EXPECT_FALSE(std::filesystem::exists(tmp_.path() + "out/6.html"));
+}
+
+TEST_F(QuortoolTest, ImportThenExportThenImportAgainKeepsPages) {
+  const std::string a = tmp_.path() + "a/", b = tmp_.path() + "b/";
+  ASSERT_EQ(Run({"create", a}).exit_code, 0);
+  ASSERT_EQ(Run({"create", b}).exit_code, 0);
+  WriteFile(tmp_.path() + "one.html",
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Na\xC3\xAFve &amp; more"
+            "</title></head>\n<body>\n<p>snow \xE2\x98\x83</p>\n<p>\xE2\x82\xAC 5</p>\n</body></html>\n");
+  WriteFile(tmp_.path() + "two.htm", "<p>no head at all</p>\n");
+  WriteFile(tmp_.path() + "tags.html", "<body>\n<BODY>\n</BODY>\n</body>");
+  WriteFile(tmp_.path() + "bad.html", "<meta charset=\"koi8-r\"><body>x</body>");
+  auto imported = Run({"import", a, tmp_.path() + "one.html", tmp_.path() + "bad.html",
+                       tmp_.path() + "two.htm", tmp_.path() + "tags.html",
+                       tmp_.path() + "missing.html"});
+  EXPECT_EQ(imported.exit_code, 1);
+  EXPECT_EQ(imported.out, "2\t" + tmp_.path() + "one.html\n3\t" + tmp_.path() + "two.htm\n4\t" +
+                              tmp_.path() + "tags.html\n");
+  EXPECT_NE(imported.err.find("quortool: " + tmp_.path() +
+                              "bad.html: the charset \"koi8-r\" cannot be imported"),
+            std::string::npos)
+      << imported.err;
+  EXPECT_NE(imported.err.find("tags.html: wrote 1 \"<BODY>\" tag(s) inside the body in lower case"),
+            std::string::npos);
+  EXPECT_NE(imported.err.find("missing.html: cannot open"), std::string::npos);
+  EXPECT_NE(imported.err.find("quortool: 2 of 5 files were not imported\n"), std::string::npos);
+
+  QuorDB db;
+  db.OpenQuor(a + "quor", false);
+  db.SeekQuor(2);
+  EXPECT_EQ(db.Title(), "Na\xEFve & more");
+  EXPECT_EQ(db.Text(), "<p>snow &#9731;</p>\r\n<p>\x80 5</p>");
+  db.SeekQuor(3);
+  EXPECT_EQ(db.Title(), "two");
+  EXPECT_EQ(db.Text(), "<p>no head at all</p>");
+  db.CloseQuor();
+  EXPECT_EQ(Run({"check", a}).exit_code, 0);
+
+  auto exported = Run({"export", a, tmp_.path() + "out"});
+  EXPECT_EQ(exported.exit_code, 0) << exported.err;
+  EXPECT_EQ(exported.out, "Exported 4 pages to " + tmp_.path() + "out/.\n");
+  std::vector<std::string> files;
+  for (int k = 1; k <= 4; ++k) files.push_back(tmp_.path() + "out/" + std::to_string(k) + ".html");
+  std::vector<std::string> args = {"import", b};
+  args.insert(args.end(), files.begin(), files.end());
+  EXPECT_EQ(Run(args).exit_code, 0);
+
+  QuorDB da, dbb;
+  da.OpenQuor(a + "quor", false);
+  dbb.OpenQuor(b + "quor", false);
+  for (int k = 1; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    da.SeekQuor(k);
+    dbb.SeekQuor(k + 1);  // b's page 1 is its own welcome page
+    EXPECT_EQ(dbb.Title(), da.Title());
+    EXPECT_EQ(dbb.Text(), da.Text());
+  }
+  da.CloseQuor();
+  dbb.CloseQuor();
+}
+
+TEST_F(QuortoolTest, ImportIntoANotebookOpenElsewhereIsRefused) {
+  MakeSampleNotebook(tmp_.path());
+  WriteFile(tmp_.path() + "p.html", "<p>x</p>");
+  QuorDB db;
+  db.OpenQuor(tmp_.path() + "quor", true);
+  auto r = Run({"import", tmp_.path(), tmp_.path() + "p.html"});
+  db.CloseQuor();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "quortool: the notebook in " + tmp_.path() +
+                       " is open in another program (Database currently in use); close it first\n");
+}
+
+}  // namespace
+}  // namespace quor
