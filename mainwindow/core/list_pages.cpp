@@ -29,6 +29,24 @@ std::string HrefText(std::string_view link) {
   return out;
 }
 
+// A caption is the text of the link itself; only "<" and ">" are written as
+// entities, so that a link holding markup stays text. "&" is kept as it stands: it cannot
+// start markup, and a web address's query ("?a=1&b=2") keeps its bytes.
+std::string CaptionText(std::string_view caption) {
+  std::string out;
+  out.reserve(caption.size());
+  for (char c : caption) {
+    if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
   std::string out;
   out.reserve(text.size());
@@ -130,7 +148,7 @@ void ListPage::AddEntry(std::string_view link, std::string_view title) {
   text_ += ". <A HREF=\"";
   text_ += HrefText(link);
   text_ += "\">";
-  text_ += title.empty() ? CleanLine(LinkCaption(link)) : CleanLine(title);
+  text_ += title.empty() ? CaptionText(LinkCaption(link)) : CleanLine(title);
   text_ += "</A><BR>";
   text_ += kCrLf;
 }

@@ -11,8 +11,9 @@
 //   end B: "</P>" CR LF "</BODY>" CR LF "</HTML>"  (marked, reminders)
 // The visible text is the entry's title escaped with CleanLine, or LinkCaption of the link
 // when the title is empty. Outside text never changes the page's markup: a double quote in
-// a link is written as "&quot;" so it cannot leave its HREF, and captions, the search text
-// and the search report are escaped like titles.
+// a link is written as "&quot;" so it cannot leave its HREF, "<" and ">" in a caption are
+// written as "&lt;" and "&gt;" (its "&" stays as it is), and the search text and the search
+// report are escaped like titles.
 #ifndef QUOR_MAINWINDOW_CORE_LIST_PAGES_H_
 #define QUOR_MAINWINDOW_CORE_LIST_PAGES_H_
 

@@ -92,6 +92,22 @@ TEST(ListPagesTest, OutsideTextCannotChangeTheMarkup) {
                 "</P></BODY></HTML>\r\n");
 }
 
+TEST(ListPagesTest, UntitledLinkCaptionKeepsItsAmpersandsButNotMarkup) {
+  MRUlist recent(kRecentListSize);
+  recent.Add("http://example.org/find?a=1&b=2", "");
+  recent.Add("file:///tmp/Tom%20&%20Jerry%20%3C1%3E.htm", "");
+  recent.Add("file:///tmp/<b>x</b>.htm", "");
+  EXPECT_EQ(RecentPageText(recent, kStyle),
+            "<HTML><HEAD><TITLE>Recently-Viewed Pages</TITLE>" + kStyle +
+                "</HEAD><BODY><P>\r\n"
+                "1. <A HREF=\"file:///tmp/<b>x</b>.htm\">/tmp/&lt;b&gt;x&lt;/b&gt;.htm</A><BR>\r\n"
+                "2. <A HREF=\"file:///tmp/Tom%20&%20Jerry%20%3C1%3E.htm\">"
+                "/tmp/Tom & Jerry %3C1%3E.htm</A><BR>\r\n"
+                "3. <A HREF=\"http://example.org/find?a=1&b=2\">"
+                "http://example.org/find?a=1&b=2</A><BR>\r\n"
+                "</P></BODY></HTML>\r\n");
+}
+
 TEST(ListPagesTest, MarkedPagesUsePresentTitlesAndFormBEnd) {
   FakeStore store;
   store.pages[1] = {"Renamed <1>", 0};
