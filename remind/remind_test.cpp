@@ -16,6 +16,9 @@
 #include "mainwindow/core/delimited.h"
 #include "mainwindow/core/reminder_files.h"
 #include "remind/line_reader.h"
+#include "store/quordb.h"
+#include "store/record_format.h"
+#include "tools/notebook_create.h"
 #include "remind/remind.h"
 #include "remind/scan.h"
 
@@ -290,6 +293,52 @@ TEST_F(RemindTest, ReminderFileThatCannotBeReplacedIsReported) {
                           "/reminder.htm: Is a directory\n");
   EXPECT_EQ(Kzd(), KzdOf({}));  // the window still gets its list
   ExpectNoTemporaryFiles();
+}
+
+// The notebook written by the real store: pages stored, edited three times, deleted, protected
+// and untitled, with reminders today, tomorrow, none and long past.
+TEST_F(RemindTest, NotebookWrittenByTheStore) {
+  fs::remove_all(dir_);
+  CreateNotebook(dir_.string());
+  auto day_value = [](year_month_day d) {
+    return DayValue(static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
+                    static_cast<int>(static_cast<unsigned>(d.day())));
+  };
+  QuorDB db;
+  db.OpenQuor(dir_.string() + "/quor", true);
+  auto add = [&](const std::string& title, double reminder) {
+    db.AddNew();
+    db.SetTitle(title);
+    db.SetText("Text of " + title + "\r\nsecond line");
+    db.SetReminder(reminder);
+    db.Update();
+    return db.Key();
+  };
+  const int today = add("Today", day_value(today_));
+  add("Tomorrow", day_value(Shift(today_, 1)));
+  add("None", kNoDate);
+  const int past = add("Long past", day_value(year_month_day{year{1999}, month{12}, day{31}}));
+  add("Deleted", day_value(Shift(today_, -3)));
+  db.Delete();
+  const int protect = add("Protected <i>page</i>", day_value(Shift(today_, -1)));
+  db.Protect();
+  const int untitled = add("", day_value(today_));
+  const int edited = add("Edited", day_value(Shift(today_, -5)));
+  for (int i = 0; i < 2; ++i) {
+    db.SeekQuor(edited);
+    db.Edit();
+    db.SetText("Version " + std::to_string(i));
+    db.Update();
+  }
+  db.SeekQuor(past);  // its reminder moves to tomorrow in place
+  db.SetReminder(day_value(Shift(today_, 1)));
+  db.CloseQuor();
+
+  ASSERT_EQ(RemindHere(), kOk) << Stderr();
+  EXPECT_EQ(Kzd(), KzdOf({today, protect, untitled, edited}));
+  EXPECT_EQ(Htm(), HtmHead() + "1. Today<BR>\r\n\r\n2. Protected &lt;i&gt;page&lt;/i&gt;<BR>\r\n\r\n" +
+                       "3. Quorvane page " + std::to_string(untitled) +
+                       "<BR>\r\n\r\n4. Edited<BR>\r\n\r\n</P></BODY></HTML>\r\n");
 }
 
 TEST(RemindParseTest, ParseHeaderAndReminderDates) {
