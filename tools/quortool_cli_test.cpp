@@ -46,7 +46,9 @@ TEST_F(QuortoolTest, UsageErrorsExitWithTwo) {
   for (const Case& c : kCases) {
     auto r = Run(c.args);
     EXPECT_EQ(r.exit_code, 2);
-    if (!c.err.empty()) EXPECT_EQ(r.err, c.err);
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.err, c.err);
+    }
   }
   EXPECT_EQ(Run({}).err.rfind("usage: quortool COMMAND", 0), 0u);
 }
