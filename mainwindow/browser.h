@@ -22,11 +22,15 @@
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <utility>
 #include <vector>
 
+class QEventLoop;
+class QPrinter;
 class QWebEngineView;
 class QWebEngineLoadingInfo;
+class QWebEngineProfile;
 
 namespace quor {
 
@@ -87,7 +91,7 @@ class Browser : public QWidget {
   // browser and returns false. Returns true when the document is ready.
   bool WaitUntilReady();
   // The document's title; empty when it has none.
-  QString Title() const;
+  QString Title();
 
   // ---- Document content ----
   // Every method below runs a script call. When the call fails or times out (the warning
@@ -150,6 +154,8 @@ class Browser : public QWidget {
   bool TableAppendColumn(int table, const QStringList& cells_html);
   // Deletes the last cell of every row that has one. True when done.
   bool TableDeleteLastColumn(int table);
+  // Deletes the last cell of row `row` (from 0). True when done.
+  bool TableDeleteLastCell(int table, int row);
   // innerText of cell (row, cell) of the table, empty when there is no such cell.
   QString TableCellText(int table, int row, int cell);
 
@@ -185,6 +191,9 @@ class Browser : public QWidget {
   // Runs a script in the page's own world and returns its result. Page scripts are off, so this
   // returns an invalid QVariant; tests use it to prove that.
   QVariant RunInPageWorld(const QString& script);
+  // Evaluates a JavaScript expression in the adapter's isolated world, waiting as every call
+  // does (tests use it to make a slow call).
+  QVariant Evaluate(const QString& expression) { return Call(expression); }
   // Changes the script time limit (tests shorten it).
   void SetScriptTimeoutMs(int ms) { script_timeout_ms_ = ms; }
   // The number of script calls still awaited (zero unless a call is running).
@@ -214,18 +223,25 @@ class Browser : public QWidget {
  private:
   friend class BrowserPage;
   // BrowserPage's decision on a navigation the engine asks about.
-  bool AcceptNavigation(const QUrl& url, bool main_frame, bool from_link);
+  bool AcceptNavigation(const QUrl& url, int type, bool main_frame);
   void RaiseBeforeNavigate2(const QUrl& url);
   void OnLoadingChanged(const QWebEngineLoadingInfo& info);
   void OnFocusChanged(QWidget* old_widget, QWidget* new_widget);
   // Runs one call of the adapter's script library in the isolated world and waits for it.
   QVariant Call(const QString& expression);
   void LoadApproved(const QUrl& url);
+  void FinishLoad(const QString& url, bool ok, bool failed);
+  bool PrintWith(QPrinter* printer);
+  void WakeWaiters();
+  bool WaitFor(const std::function<bool()>& done, int timeout_ms, bool let_input_run);
 
+  QWebEngineProfile* profile_ = nullptr;
   QWebEngineView* view_ = nullptr;
   BrowserPage* page_ = nullptr;
   int ready_state_ = kReadyUninitialized;
-  QUrl approved_url_;       // the one navigation let through by BeforeNavigate2
+  bool approve_next_ = false;  // the load started by LoadApproved passes the navigation check
+  std::vector<QEventLoop*> waiters_;  // local loops of WaitFor, woken on every change
+  bool loading_ = false;    // an allowed navigation is under way
   bool stopping_ = false;   // Stop() called: the failure that follows is no error
   bool last_call_failed_ = false;
   int script_timeout_ms_ = kScriptTimeoutMs;

@@ -1,0 +1,462 @@
+// The browser adapter against the real engine, offscreen.
+
+#include <QApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "mainwindow/browser.h"
+#include "mainwindow/quorw.h"
+
+using quor::Browser;
+using quor::FindOptions;
+using quor::MessageKind;
+
+namespace {
+
+struct Shown {
+  MessageKind kind;
+  QString text;
+};
+
+}  // namespace
+
+class BrowserTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void NavigateLoadsLocalPageWithEvents();
+  void NavigateToMissingFileReportsNavigateError();
+  void CancelledNavigateKeepsDocument();
+  void BodyHtmlRoundTrip();
+  void DesignModeRunsEditingCommands();
+  void InsertHtmlReplacesSelectionOrAppends();
+  void AbsolutePositionTogglesOnSelectedElement();
+  void QuorLinkClickReachesBeforeNavigate2_data();
+  void QuorLinkClickReachesBeforeNavigate2();
+  void AllowedLinkClickLoadsPage();
+  void PageScriptsDoNotRun();
+  void SlowScriptCallEndsWithMessage();
+  void FindInPageHonoursOptions();
+  void TableHelpersChangeTheRightTable();
+  void StyleSheetRulesApplyAndRefusalIsReported();
+  void PrintToPdfWritesFile();
+  void SaveAsWritesDocumentHtml();
+  void HoveringLinkChangesStatusText();
+
+ private:
+  QString WritePage(const QString& name, const QString& html);
+  void Load(const QString& path);
+  void ClickAt(const QString& selector);
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<Browser> browser_;
+  QList<Shown> shown_;
+};
+
+QString BrowserTest::WritePage(const QString& name, const QString& html) {
+  const QString path = dir_->filePath(name);
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return QString();
+  f.write(html.toUtf8());
+  return path;
+}
+
+void BrowserTest::Load(const QString& path) {
+  browser_->Navigate(path);
+  QVERIFY(browser_->WaitUntilReady());
+}
+
+void BrowserTest::ClickAt(const QString& selector) {
+  const QRect r = browser_->ElementRect(selector);
+  QVERIFY2(!r.isEmpty(), qPrintable(selector));
+  QTest::mouseClick(browser_->InputWidget(), Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+void BrowserTest::init() {
+  dir_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(dir_->isValid());
+  shown_.clear();
+  quor::SetMessageSink([this](MessageKind kind, const QString& text) {
+    shown_.append({kind, text});
+    return false;
+  });
+  browser_ = std::make_unique<Browser>();
+  browser_->resize(800, 600);
+  browser_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(browser_.get()));
+}
+
+void BrowserTest::cleanup() {
+  browser_.reset();
+  quor::SetMessageSink({});
+  dir_.reset();
+}
+
+void BrowserTest::NavigateLoadsLocalPageWithEvents() {
+  const QString path = WritePage(
+      "page one.htm", "<html><head><title>Page One</title></head><body><p>first</p></body></html>");
+  QSignalSpy before(browser_.get(), &Browser::BeforeNavigate2);
+  QSignalSpy complete(browser_.get(), &Browser::NavigateComplete2);
+  QSignalSpy download(browser_.get(), &Browser::DownloadComplete);
+  QSignalSpy document(browser_.get(), &Browser::DocumentComplete);
+  QCOMPARE(browser_->ReadyState(), int(quor::kReadyUninitialized));
+
+  Load(path);
+
+  const QString url = QUrl::fromLocalFile(path).toString();
+  QCOMPARE(before.count(), 1);
+  QCOMPARE(before[0][0].toString(), url);
+  // The events of the load have run by the time the wait returns.
+  QCOMPARE(complete.count(), 1);
+  QCOMPARE(complete[0][0].toString(), url);
+  QCOMPARE(download.count(), 1);
+  QCOMPARE(document.count(), 1);
+  QCOMPARE(browser_->ReadyState(), int(quor::kReadyComplete));
+  QCOMPARE(browser_->LocationURL(), url);
+  QCOMPARE(browser_->Title(), QString("Page One"));
+  QCOMPARE(browser_->BodyHtml(), QString("<p>first</p>"));
+  QVERIFY(shown_.isEmpty());
+
+  // A page without a title has an empty one (not its address).
+  Load(WritePage("untitled.htm", "<html><body>x</body></html>"));
+  QCOMPARE(browser_->Title(), QString());
+}
+
+void BrowserTest::NavigateToMissingFileReportsNavigateError() {
+  QSignalSpy error(browser_.get(), &Browser::NavigateError);
+  QSignalSpy download(browser_.get(), &Browser::DownloadComplete);
+  QSignalSpy complete(browser_.get(), &Browser::NavigateComplete2);
+  browser_->Navigate(dir_->filePath("missing.htm"));
+  QVERIFY(browser_->WaitUntilReady());
+  QCOMPARE(error.count(), 1);
+  QCOMPARE(error[0][0].toString(), QUrl::fromLocalFile(dir_->filePath("missing.htm")).toString());
+  QCOMPARE(download.count(), 1);
+  QCOMPARE(complete.count(), 0);
+}
+
+void BrowserTest::CancelledNavigateKeepsDocument() {
+  Load(WritePage("a.htm", "<html><body><p>A</p></body></html>"));
+  const QString location = browser_->LocationURL();
+  QSignalSpy complete(browser_.get(), &Browser::NavigateComplete2);
+  connect(browser_.get(), &Browser::BeforeNavigate2, this,
+          [](const QString&, bool* cancel) { *cancel = true; });
+  browser_->Navigate(WritePage("b.htm", "<html><body><p>B</p></body></html>"));
+  QVERIFY(browser_->WaitUntilReady());
+  QCOMPARE(browser_->LocationURL(), location);
+  QCOMPARE(browser_->BodyHtml(), QString("<p>A</p>"));
+  QCOMPARE(complete.count(), 0);
+}
+
+void BrowserTest::BodyHtmlRoundTrip() {
+  Load(WritePage("blank.htm", "<html><head></head><body></body></html>"));
+  const QString html = QString::fromUtf8("<p>Caf\u00e9 \u20ac &amp; <b>bold</b> \"quoted\" 'single' \\ </p>"
+                                         "<p>line\u2028sep</p>");
+  QVERIFY(browser_->SetBodyHtml(html));
+  QCOMPARE(browser_->BodyHtml(), html);
+
+  // A large page goes in and comes back whole.
+  QString big;
+  for (int i = 0; i < 20000; ++i) big += QStringLiteral("<p>paragraph %1 of the long page</p>").arg(i);
+  QVERIFY(browser_->SetBodyHtml(big));
+  QCOMPARE(browser_->BodyHtml().size(), big.size());
+
+  // Markup that would run script stays inert.
+  QVERIFY(browser_->SetBodyHtml("<img src=x onerror=\"document.title='ran'\"><p>t</p>"));
+  QTest::qWait(0);
+  QCOMPARE(browser_->Title(), QString());
+}
+
+void BrowserTest::DesignModeRunsEditingCommands() {
+  Load(WritePage("blank.htm", "<html><body><p>hello world</p></body></html>"));
+  QVERIFY(!browser_->DesignMode());
+  QVERIFY(browser_->SetDesignMode(true));
+  QVERIFY(browser_->DesignMode());
+
+  QVERIFY(browser_->FindInPage("hello", FindOptions{.from_top = true}));
+  QCOMPARE(browser_->SelectionType(), QString("Text"));
+  QVERIFY(browser_->QueryCommandEnabled("Bold"));
+  QVERIFY(!browser_->QueryCommandState("Bold"));
+  QVERIFY(browser_->ExecCommand("Bold"));
+  QVERIFY(browser_->QueryCommandState("bold"));
+  QCOMPARE(browser_->BodyHtml(), QString("<p><b>hello</b> world</p>"));
+
+  QVERIFY(browser_->ExecCommand("ForeColor", "#FF0000"));
+  QVERIFY(browser_->BodyHtml().contains("color=\"#ff0000\"", Qt::CaseInsensitive) ||
+          browser_->BodyHtml().contains("rgb(255, 0, 0)"));
+  QCOMPARE(browser_->QueryCommandValue("ForeColor"), QString("rgb(255, 0, 0)"));
+
+  // Undo runs in the engine and takes the colour back.
+  QVERIFY(browser_->ExecCommand("Undo"));
+  QTRY_COMPARE(browser_->BodyHtml(), QString("<p><b>hello</b> world</p>"));
+
+  QVERIFY(browser_->ExecCommand("Unselect"));
+  QCOMPARE(browser_->SelectionType(), QString("None"));
+  QVERIFY(browser_->SetDesignMode(false));
+  QVERIFY(!browser_->DesignMode());
+}
+
+void BrowserTest::InsertHtmlReplacesSelectionOrAppends() {
+  Load(WritePage("blank.htm", "<html><body><p>one two</p></body></html>"));
+  // Viewing, no caret: the fragment goes to the end of the body.
+  QVERIFY(browser_->InsertHTML("<i>end</i>"));
+  QCOMPARE(browser_->BodyHtml(), QString("<p>one two</p><i>end</i>"));
+
+  QVERIFY(browser_->SetDesignMode(true));
+  QVERIFY(browser_->FindInPage("two", FindOptions{.from_top = true}));
+  QCOMPARE(browser_->SelectedHtml(), QString("two"));
+  QVERIFY(browser_->InsertHTML("<sub>" + browser_->SelectedHtml() + "</sub>"));
+  QCOMPARE(browser_->BodyHtml(), QString("<p>one <sub>two</sub></p><i>end</i>"));
+  QCOMPARE(browser_->SelectedElementTag(), QString("P"));
+
+  QVERIFY(browser_->SelectAll());
+  QCOMPARE(browser_->SelectedText(), QString("one twoend"));
+  QVERIFY(browser_->CollapseSelection(true));
+  QCOMPARE(browser_->SelectionType(), QString("None"));
+}
+
+void BrowserTest::AbsolutePositionTogglesOnSelectedElement() {
+  Load(WritePage("blank.htm", "<html><body><p>before <span id=s>box</span> after</p></body></html>"));
+  QVERIFY(browser_->SetDesignMode(true));
+  // Nothing selected: not enabled.
+  QVERIFY(!browser_->QueryCommandEnabled("AbsolutePosition"));
+  QVERIFY(browser_->FindInPage("box", FindOptions{.from_top = true}));
+  QVERIFY(browser_->QueryCommandEnabled("AbsolutePosition"));
+  QVERIFY(!browser_->QueryCommandState("AbsolutePosition"));
+  QVERIFY(browser_->ExecCommand("AbsolutePosition", "true"));
+  QVERIFY(browser_->ExecCommand("2D-Position", "true"));
+  QVERIFY(browser_->QueryCommandState("AbsolutePosition"));
+  QVERIFY(browser_->QueryCommandState("2D-Position"));
+  QVERIFY(browser_->BodyHtml().contains("position: absolute"));
+  // The second use returns it to the flow.
+  QVERIFY(browser_->ExecCommand("AbsolutePosition", "false"));
+  QVERIFY(browser_->ExecCommand("2D-Position", "false"));
+  QVERIFY(!browser_->QueryCommandState("AbsolutePosition"));
+  QVERIFY(!browser_->BodyHtml().contains("absolute"));
+}
+
+void BrowserTest::QuorLinkClickReachesBeforeNavigate2_data() {
+  QTest::addColumn<QString>("href");
+  QTest::newRow("lower case") << "quor:12";
+  QTest::newRow("upper case") << "QUOR:12";
+}
+
+void BrowserTest::QuorLinkClickReachesBeforeNavigate2() {
+  QFETCH(QString, href);
+  Load(WritePage("blank.htm",
+                 "<html><body><p><a id=l href=\"" + href +
+                     "\" style=\"font-size:40px\">go to twelve</a></p></body></html>"));
+  const QString location = browser_->LocationURL();
+  QSignalSpy download(browser_.get(), &Browser::DownloadComplete);
+  QStringList asked;
+  connect(browser_.get(), &Browser::BeforeNavigate2, this,
+          [&asked, this](const QString& url, bool* cancel) {
+            asked << url;
+            *cancel = true;
+            // A handler may wait on the browser: the click is not waiting for it.
+            browser_->SetBodyHtml("<p>page 12</p>");
+          });
+  ClickAt("#l");
+  QTRY_COMPARE(asked.size(), 1);
+  QVERIFY(asked[0].startsWith("quor:", Qt::CaseInsensitive));
+  QCOMPARE(asked[0].mid(5), QString("12"));
+  QCOMPARE(browser_->LocationURL(), location);
+  QCOMPARE(browser_->BodyHtml(), QString("<p>page 12</p>"));
+  QCOMPARE(browser_->ReadyState(), int(quor::kReadyComplete));
+  QCOMPARE(download.count(), 0);  // nothing was loaded
+}
+
+void BrowserTest::AllowedLinkClickLoadsPage() {
+  const QString second = WritePage("second.htm", "<html><head><title>Second</title></head><body>2</body></html>");
+  Load(WritePage("first.htm", "<html><body><a id=l href=\"second.htm\" style=\"font-size:40px\">next</a></body></html>"));
+  QSignalSpy before(browser_.get(), &Browser::BeforeNavigate2);
+  QSignalSpy complete(browser_.get(), &Browser::NavigateComplete2);
+  ClickAt("#l");
+  QTRY_COMPARE(complete.count(), 1);
+  QCOMPARE(before.count(), 1);
+  QCOMPARE(before[0][0].toString(), QUrl::fromLocalFile(second).toString());
+  QCOMPARE(browser_->LocationURL(), QUrl::fromLocalFile(second).toString());
+  QCOMPARE(browser_->Title(), QString("Second"));
+}
+
+void BrowserTest::PageScriptsDoNotRun() {
+  Load(WritePage("script.htm",
+                 "<html><head><title>Quiet</title><script>document.title='ran';</script></head>"
+                 "<body onload=\"document.title='loaded'\"><p>x</p></body></html>"));
+  QCOMPARE(browser_->Title(), QString("Quiet"));
+  // The page's own world runs nothing; the adapter's world does.
+  QVERIFY(!browser_->RunInPageWorld("1 + 1").isValid());
+  QCOMPARE(browser_->Evaluate("1 + 1").toInt(), 2);
+}
+
+void BrowserTest::SlowScriptCallEndsWithMessage() {
+  Load(WritePage("blank.htm", "<html><body></body></html>"));
+  browser_->SetScriptTimeoutMs(300);
+  QElapsedTimer clock;
+  clock.start();
+  const QVariant v = browser_->Evaluate(
+      "(function(){var t=Date.now();while(Date.now()-t<2500){}return 5;})()");
+  QVERIFY(clock.elapsed() < 2000);
+  QVERIFY(!v.isValid());
+  QVERIFY(browser_->LastCallFailed());
+  QCOMPARE(shown_.size(), 1);
+  QCOMPARE(shown_[0].kind, MessageKind::kWarning);
+  QCOMPARE(shown_[0].text, QString("The browser did not answer in time."));
+  QCOMPARE(browser_->PendingCalls(), 0);
+  // Once the engine is free again the calls work as before.
+  browser_->SetScriptTimeoutMs(quor::kScriptTimeoutMs);
+  QCOMPARE(browser_->Evaluate("3").toInt(), 3);
+  QVERIFY(!browser_->LastCallFailed());
+}
+
+void BrowserTest::FindInPageHonoursOptions() {
+  Load(WritePage("find.htm",
+                 "<html><body><p>Alpha beta</p><p>alpha <b>gam</b>ma alphabet</p></body></html>"));
+  FindOptions top{.from_top = true};
+  QVERIFY(browser_->FindInPage("alpha", top));
+  QCOMPARE(browser_->SelectedText(), QString("Alpha"));
+  // Find again from the top finds the first one again; from the selection, the next.
+  QVERIFY(browser_->FindInPage("ALPHA", top));
+  QCOMPARE(browser_->SelectedText(), QString("Alpha"));
+  QVERIFY(browser_->FindInPage("alpha"));
+  QCOMPARE(browser_->SelectedHtml(), QString("alpha"));
+  // A match across elements.
+  QVERIFY(browser_->FindInPage("gamma"));
+  QCOMPARE(browser_->SelectedText(), QString("gamma"));
+  QVERIFY(browser_->FindInPage("alpha"));
+  QVERIFY(!browser_->FindInPage("alpha"));
+  QCOMPARE(browser_->SelectedText(), QString("alpha"));  // the last match stays selected
+
+  // Whole words skip "alphabet"; match case skips "Alpha".
+  FindOptions whole{.whole_word = true, .from_top = true};
+  QVERIFY(browser_->FindInPage("alpha", whole));
+  whole.from_top = false;
+  QVERIFY(browser_->FindInPage("alpha", whole));
+  QVERIFY(!browser_->FindInPage("alpha", whole));
+  FindOptions exact{.match_case = true, .from_top = true};
+  QVERIFY(browser_->FindInPage("Alpha", exact));
+  exact.from_top = false;
+  QVERIFY(!browser_->FindInPage("Alpha", exact));
+
+  // Backwards from the end finds the last one first.
+  FindOptions back{.backwards = true, .from_top = true};
+  QVERIFY(browser_->FindInPage("alpha", back));
+  back.from_top = false;
+  QVERIFY(browser_->FindInPage("alpha", back));
+  QVERIFY(browser_->FindInPage("alpha", back));
+  QCOMPARE(browser_->SelectedText(), QString("Alpha"));
+  QVERIFY(!browser_->FindInPage("alpha", back));
+  QVERIFY(!browser_->FindInPage("missing", top));
+}
+
+void BrowserTest::TableHelpersChangeTheRightTable() {
+  Load(WritePage("tables.htm",
+                 "<html><body><table id=outer><tr><td>A1</td><td>B1</td><td>C1</td></tr>"
+                 "<tr><td><table id=inner><tr><td>in</td></tr></table></td><td>B2</td></tr>"
+                 "</table><p>outside</p></body></html>"));
+  QCOMPARE(browser_->TableCount(), 2);
+  QVERIFY(browser_->FindInPage("outside", FindOptions{.from_top = true}));
+  QCOMPARE(browser_->CaretTable(), -1);
+  QVERIFY(browser_->FindInPage("in", FindOptions{.whole_word = true, .from_top = true}));
+  QCOMPARE(browser_->CaretTable(), 1);
+  QVERIFY(browser_->FindInPage("B1", FindOptions{.from_top = true}));
+  QCOMPARE(browser_->CaretTable(), 0);
+
+  QCOMPARE(browser_->TableRowCount(0), 2);
+  QCOMPARE(browser_->TableCellCount(0, 0), 3);
+  QCOMPARE(browser_->TableCellCount(0, 1), 2);
+  QCOMPARE(browser_->TableCellCount(0, 5), -1);
+  QVERIFY(browser_->TableAppendRow(0, {"A3", "B3", "C3"}));
+  QCOMPARE(browser_->TableRowCount(0), 3);
+  QCOMPARE(browser_->TableCellText(0, 2, 1), QString("B3"));
+  QVERIFY(browser_->TableAppendColumn(0, {"D1"}));
+  QCOMPARE(browser_->TableCellText(0, 0, 3), QString("D1"));
+  QCOMPARE(browser_->TableCellText(0, 1, 2), QString("\u00a0"));
+  QVERIFY(browser_->TableDeleteLastCell(0, 1));
+  QCOMPARE(browser_->TableCellCount(0, 1), 2);
+  QVERIFY(browser_->TableDeleteLastRow(0));
+  QCOMPARE(browser_->TableRowCount(0), 2);
+  QVERIFY(browser_->TableDeleteLastColumn(0));
+  QCOMPARE(browser_->TableCellCount(0, 0), 3);
+  QCOMPARE(browser_->TableRowCount(1), 1);  // the inner table is untouched
+  QVERIFY(!browser_->TableAppendRow(7, {"x"}));
+}
+
+void BrowserTest::StyleSheetRulesApplyAndRefusalIsReported() {
+  Load(WritePage("blank.htm", "<html><body><table><tr><td id=c>x</td></tr></table></body></html>"));
+  QCOMPARE(browser_->AddStyleSheet({{"BODY", "background-color:#ff0000"},
+                                    {"BODY", "font-family:Arial"},
+                                    {"TD", "font-size:21px"}}),
+           -1);
+  QCOMPARE(browser_->Evaluate("getComputedStyle(document.body).backgroundColor").toString(),
+           QString("rgb(255, 0, 0)"));
+  QCOMPARE(browser_->Evaluate("getComputedStyle(document.getElementById('c')).fontSize").toString(),
+           QString("21px"));
+  // A declaration the browser does not understand is refused; the rules before it stay.
+  QCOMPARE(browser_->AddStyleSheet({{"BODY", "color:#00ff00"}, {"BODY", "font-size:hugepx"}}), 1);
+  QCOMPARE(browser_->Evaluate("getComputedStyle(document.body).color").toString(),
+           QString("rgb(0, 255, 0)"));
+  QCOMPARE(browser_->AddStyleSheet({{"<<bad", "color:red"}}), 0);
+  // The style stays when the body is replaced.
+  QVERIFY(browser_->SetBodyHtml("<p>new</p>"));
+  QCOMPARE(browser_->Evaluate("getComputedStyle(document.body).backgroundColor").toString(),
+           QString("rgb(255, 0, 0)"));
+}
+
+void BrowserTest::PrintToPdfWritesFile() {
+  Load(WritePage("print.htm", "<html><body><h1>Printed page</h1></body></html>"));
+  const QString pdf = dir_->filePath("out.pdf");
+  QVERIFY(browser_->PrintToPdf(pdf));
+  QFile f(pdf);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QVERIFY(f.read(5) == "%PDF-");
+}
+
+void BrowserTest::SaveAsWritesDocumentHtml() {
+  // A page in the notebook's single-byte encoding is saved as UTF-8 and says so.
+  const QString page = dir_->filePath("save.htm");
+  QFile in(page);
+  QVERIFY(in.open(QIODevice::WriteOnly));
+  in.write("<html><head><meta charset=\"windows-1252\"><title>T</title></head>"
+           "<body><p>caf\xe9</p></body></html>");
+  in.close();
+  Load(page);
+  const QString path = dir_->filePath("saved.htm");
+  QString error;
+  QVERIFY(browser_->SaveAs(path, &error));
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const QString saved = QString::fromUtf8(f.readAll());
+  QVERIFY(saved.contains("<p>caf\u00e9</p>"));
+  QVERIFY(saved.contains("<meta charset=\"utf-8\">"));
+  QVERIFY(!saved.contains("windows-1252"));
+
+  QVERIFY(!browser_->SaveAs(dir_->filePath("no such dir/x.htm"), &error));
+  QVERIFY(!error.isEmpty());
+}
+
+void BrowserTest::HoveringLinkChangesStatusText() {
+  Load(WritePage("hover.htm",
+                 "<html><body style=\"margin:0\"><a id=l href=\"quor:7\" style=\"font-size:40px\">seven</a>"
+                 "<p style=\"height:300px\">x</p></body></html>"));
+  QSignalSpy status(browser_.get(), &Browser::StatusTextChange);
+  const QRect r = browser_->ElementRect("#l");
+  QTest::mouseMove(browser_->InputWidget(), r.center());
+  QTRY_VERIFY(!status.isEmpty());
+  QCOMPARE(status.last()[0].toString(), QString("quor:7"));
+}
+
+int main(int argc, char** argv) {
+  Browser::RegisterSchemes();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  BrowserTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "browser_qtest.moc"
