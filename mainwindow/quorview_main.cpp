@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   options.data_file_arg = data_file;
 
   quor::Browser::RegisterSchemes();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Quorvane"));
   QApplication::setApplicationName(QStringLiteral("Quorvane"));

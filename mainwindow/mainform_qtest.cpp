@@ -1,0 +1,666 @@
+// The main window against the real browser engine, offscreen, on notebooks made by the notebook
+// tools in temporary directories. Message boxes and dialogs are answered through the seams.
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "mainwindow/browser.h"
+#include "mainwindow/core/reminder_files.h"
+#include "mainwindow/frmgoto.h"
+#include "mainwindow/launch_file.h"
+#include "mainwindow/mainform.h"
+#include "mainwindow/twips.h"
+#include "mainwindow/quorw.h"
+#include "store/quordb.h"
+#include "tools/notebook_create.h"
+#include "tools/welcome_page.h"
+
+using quor::MainForm;
+using quor::MessageKind;
+
+namespace {
+
+struct Shown {
+  MessageKind kind;
+  QString text;
+};
+
+constexpr int32_t kHome = 2;       // "Contents", the home page
+constexpr int32_t kThree = 3;      // first page of the chain 3 -> 5 -> 6
+constexpr int32_t kFour = 4;
+constexpr int32_t kChainTwo = 5;
+constexpr int32_t kChainThree = 6;
+constexpr int32_t kDeleted = 7;
+constexpr int32_t kSecret = 8;     // encrypted with kPassword
+constexpr char kPassword[] = "open sesame";
+
+constexpr char kHomeText[] =
+    "<P>Contents</P>\r\n"
+    "<P><A id=\"l3\" href=\"quor:3\">Three</A> <A id=\"L4\" href=\"QUOR:4\">Four</A> "
+    "<A id=\"web\" href=\"https://example.org/notes\">Web</A> "
+    "<A id=\"missing\" href=\"file:///nonexistent/quorvane-missing.txt\">Missing</A></P>";
+
+double DayNumber(std::chrono::year_month_day date) {
+  using std::chrono::sys_days;
+  const auto epoch = std::chrono::year{1899} / 12 / 30;
+  return static_cast<double>((sys_days(date) - sys_days(epoch)).count());
+}
+
+int32_t Store(quor::QuorDB& db, const char* title, const std::string& text) {
+  db.SetTitle(title);
+  db.SetText(text);
+  db.Update();
+  return db.Key();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return f.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+class MainFormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void StartUpShowsHomePageAndTitle();
+  void FirstRunCreatesPerUserNotebook();
+  void QuorLinkClickShowsPage_data();
+  void QuorLinkClickShowsPage();
+  void WebAndMissingFileLinksLeavePageShown();
+  void NextPreviousAndHomeFollowTheChain();
+  void GoToPageNumber_data();
+  void GoToPageNumber();
+  void GoToWithTextWarnsAndStaysOpen();
+  void EncryptedPageAsksPassword_data();
+  void EncryptedPageAsksPassword();
+  void BackOverPagesListPageAndMissingFile();
+  void ListPagesOfChainAndReminders();
+  void WindowPlaceAndRecentPagesRestored();
+  void ScannerRunsOnceADay();
+  void ScannerErrorIsShownAtOnce();
+  void DamagedReminderFileWarnsAndScans();
+  void SecondInstanceOnLockedNotebookEnds();
+
+ private:
+  // Starts a window on the test notebook with the given program directory.
+  MainForm* Start(const QString& program_dir = QString(), bool expect_start = true);
+  void CloseForm();
+  QString DataDir() const { return root_->filePath("data dir") + "/"; }
+  // A program directory holding a stand-in "remind" made of the given shell script body.
+  QString FakeProgramDir(const QByteArray& script);
+  void WriteTodaysReminders(std::vector<int32_t> pages = {});
+  void ClickLink(const QString& selector);
+  // Runs `answer` on the modal dialog as soon as it is open.
+  void WhenModal(std::function<void(QWidget*)> answer);
+  QStringList Texts(MessageKind kind) const;
+  QString BodyText();
+
+  std::unique_ptr<QTemporaryDir> root_;
+  QString data_file_;
+  std::unique_ptr<MainForm> form_;
+  QList<Shown> shown_;
+  QList<QUrl> opened_;
+  bool quit_called_ = false;
+};
+
+void MainFormTest::init() {
+  root_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(root_->isValid());
+  shown_.clear();
+  opened_.clear();
+  quit_called_ = false;
+  quor::SetMessageSink([this](MessageKind kind, const QString& text) {
+    shown_.append({kind, text});
+    return false;
+  });
+  quor::SetUrlOpener([this](const QUrl& url) {
+    opened_.append(url);
+    return true;
+  });
+  quor::SetApplicationFinder([](const QString&) { return QStringLiteral("viewer.desktop"); });
+
+  const std::string data = DataDir().toStdString();
+  quor::CreateNotebook(data);
+  quor::QuorDB db;
+  db.OpenQuor(data + "quor", true);
+  db.AddNew();
+  QCOMPARE(Store(db, "Contents", kHomeText), kHome);
+  db.SetHomePage();
+  db.AddNew();
+  QCOMPARE(Store(db, "Page three", "<P>Three</P>"), kThree);
+  db.AddNew();
+  QCOMPARE(Store(db, "Page four", "<P>Four</P>"), kFour);
+  db.SeekQuor(kThree);
+  db.Attach();
+  QCOMPARE(Store(db, "Chain two", "<P>Chain two</P>"), kChainTwo);
+  db.Attach();
+  QCOMPARE(Store(db, "Chain three", "<P>Chain three</P>"), kChainThree);
+  db.AddNew();
+  QCOMPARE(Store(db, "Gone", "<P>Gone</P>"), kDeleted);
+  db.Delete();
+  db.AddNew();
+  db.SetEncrypted(true);
+  db.SetPassword(kPassword);
+  QCOMPARE(Store(db, "Secret", "<P>The secret text</P>"), kSecret);
+  db.CloseQuor();
+
+  data_file_ = root_->filePath("datadir.kzd");
+  QVERIFY(WriteFile(data_file_, "231\r\n\"" + DataDir().toUtf8() + "\"\r\n"));
+  WriteTodaysReminders();
+}
+
+void MainFormTest::cleanup() {
+  CloseForm();
+  quor::SetMessageSink({});
+  quor::SetUrlOpener({});
+  quor::SetApplicationFinder({});
+  root_.reset();
+}
+
+void MainFormTest::WriteTodaysReminders(std::vector<int32_t> pages) {
+  quor::WriteReminders(DataDir().toStdString(), quor::LocalToday(), pages);
+}
+
+MainForm* MainFormTest::Start(const QString& program_dir, bool expect_start) {
+  quor::StartOptions options;
+  options.program_dir = (program_dir.isEmpty() ? QString(QUOR_BIN_DIR "/") : program_dir).toStdString();
+  options.data_file_arg = data_file_.toStdString();
+  form_ = std::make_unique<MainForm>(options);
+  form_->on_quit = [this] { quit_called_ = true; };
+  form_->Load();
+  form_->setWindowState(Qt::WindowNoState);
+  form_->resize(900, 600);
+  form_->show();
+  if (expect_start && !QTest::qWaitForWindowExposed(form_.get())) return nullptr;
+  return form_.get();
+}
+
+void MainFormTest::CloseForm() {
+  if (!form_) return;
+  form_->close();
+  form_.reset();
+}
+
+QString MainFormTest::FakeProgramDir(const QByteArray& script) {
+  const QString dir = root_->filePath("program") + "/";
+  QDir().mkpath(dir);
+  const QString path = dir + "remind";
+  WriteFile(path, "#!/bin/sh\n" + script);
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner);
+  return dir;
+}
+
+void MainFormTest::ClickLink(const QString& selector) {
+  const QRect r = form_->Web1->ElementRect(selector);
+  QVERIFY2(!r.isEmpty(), qPrintable(selector));
+  QTest::mouseClick(form_->Web1->InputWidget(), Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+void MainFormTest::WhenModal(std::function<void(QWidget*)> answer) {
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [answer, poll] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      answer(modal);
+    } else {
+      QTimer::singleShot(10, *poll);
+    }
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+QStringList MainFormTest::Texts(MessageKind kind) const {
+  QStringList texts;
+  for (const Shown& s : shown_) {
+    if (s.kind == kind) texts << s.text;
+  }
+  return texts;
+}
+
+QString MainFormTest::BodyText() { return form_->Web1->BodyHtml(); }
+
+// ---------------------------------------------------------------------------------------------
+
+void MainFormTest::StartUpShowsHomePageAndTitle() {
+  MainForm* form = Start();
+  QVERIFY(form);
+  QVERIFY(!form->MustQuit);
+  QCOMPARE(form->windowTitle(), QString("Quorvane 3"));
+  QCOMPARE(form->db->Key(), kHome);
+  QCOMPARE(form->txtTitle->text(), QString("Contents"));
+  QCOMPARE(form->PageSource, int(quor::kPageDatabase));
+  QVERIFY(BodyText().contains("Contents"));
+  // The home page is the one entry of the Back list; Back starts disabled.
+  QCOMPARE(form->BackList.FindLast(), int16_t(1));
+  QVERIFY(!form->cmdBack->isEnabled());
+  QVERIFY(!form->Action("mnuGoBack")->isEnabled());
+  QVERIFY(form->cmdHome->isEnabled());
+  QVERIFY(!form->cmdNext->isEnabled());
+  QCOMPARE(form->EditState, quor::kEditReady);
+  QVERIFY(QFileInfo::exists(DataDir() + "blank.htm"));
+  QVERIFY(shown_.isEmpty());
+  // Commands of later parts are in place but disabled; every entry has its name and caption.
+  QCOMPARE(form->Action("mnuPageNew")->text(), QString("&New"));
+  QVERIFY(!form->Action("mnuPageNew")->isEnabled());
+  QCOMPARE(form->Action("mnuSearchWords")->shortcut(), QKeySequence("Ctrl+W"));
+  QCOMPARE(form->Action("mnuGoBack")->shortcut(), QKeySequence("Alt+Left"));
+  QCOMPARE(form->StatusPanel[3]->text(), QString("INS"));
+}
+
+void MainFormTest::FirstRunCreatesPerUserNotebook() {
+  QSettings("Quorvane", "Quorvane").remove("Settings/DataDir");
+  const QString expected =
+      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Quorvane/";
+  QDir(expected).removeRecursively();
+  data_file_.clear();  // no command line, no "datadir.kzd" in the program directory
+  MainForm* form = Start(FakeProgramDir(
+      "printf '230\\r\\n#%s#\\r\\n' \"$(date +%Y-%m-%d)\" > \"$1reminder.kzd\"\n"));
+  QVERIFY(form);
+  QVERIFY2(shown_.isEmpty(), shown_.isEmpty() ? "" : qPrintable(shown_.first().text));
+  QCOMPARE(QString::fromStdString(form->DataDir), expected);
+  QCOMPARE(QSettings("Quorvane", "Quorvane").value("Settings/DataDir").toString(), expected);
+  QCOMPARE(form->txtTitle->text(), QString::fromUtf8(quor::kWelcomeTitle.data(),
+                                                     int(quor::kWelcomeTitle.size())));
+  QCOMPARE(form->db->Key(), 1);
+  CloseForm();
+  QSettings("Quorvane", "Quorvane").remove("Settings/DataDir");
+  QDir(expected).removeRecursively();
+}
+
+void MainFormTest::QuorLinkClickShowsPage_data() {
+  QTest::addColumn<QString>("selector");
+  QTest::addColumn<int>("page");
+  QTest::addColumn<QString>("title");
+  QTest::newRow("quor:") << "#l3" << kThree << "Page three";
+  QTest::newRow("QUOR:") << "#L4" << kFour << "Page four";
+}
+
+void MainFormTest::QuorLinkClickShowsPage() {
+  QFETCH(QString, selector);
+  QFETCH(int, page);
+  QFETCH(QString, title);
+  MainForm* form = Start();
+  QVERIFY(form);
+  ClickLink(selector);
+  QTRY_COMPARE(form->db->Key(), page);
+  QTRY_COMPARE(form->txtTitle->text(), title);
+  QCOMPARE(form->PageSource, int(quor::kPageDatabase));
+  QCOMPARE(QString::fromStdString(form->BackList.Page(form->BackList.FindLast())),
+           QString("quor:%1").arg(page));
+  QVERIFY(form->cmdBack->isEnabled());
+  QVERIFY(shown_.isEmpty());
+}
+
+void MainFormTest::WebAndMissingFileLinksLeavePageShown() {
+  MainForm* form = Start();
+  QVERIFY(form);
+  ClickLink("#web");
+  QTRY_COMPARE(opened_.size(), 1);
+  QCOMPARE(opened_.first(), QUrl("https://example.org/notes"));
+  QCOMPARE(form->RecentList.Page(form->RecentList.FindLast()), "https://example.org/notes");
+  QCOMPARE(form->RecentList.Title(form->RecentList.FindLast()), "https://example.org/notes");
+
+  ClickLink("#missing");
+  QTRY_COMPARE(Texts(MessageKind::kWarning),
+               QStringList{"Could not find the file:\r\n/nonexistent/quorvane-missing.txt"});
+  QCOMPARE(opened_.size(), 1);
+  QCOMPARE(form->db->Key(), kHome);
+  QCOMPARE(form->txtTitle->text(), QString("Contents"));
+  QCOMPARE(form->PageSource, int(quor::kPageDatabase));
+  QVERIFY(BodyText().contains("Contents"));
+}
+
+void MainFormTest::NextPreviousAndHomeFollowTheChain() {
+  MainForm* form = Start();
+  QVERIFY(form);
+  int32_t rn = kThree;
+  form->rdrec(rn, true);
+  QVERIFY(form->cmdNext->isEnabled());
+  QVERIFY(!form->cmdPrevious->isEnabled());
+  QTest::mouseClick(form->cmdNext, Qt::LeftButton);
+  QCOMPARE(form->db->Key(), kChainTwo);
+  QVERIFY(form->cmdPrevious->isEnabled());
+  form->Action("mnuGoNext")->trigger();
+  QCOMPARE(form->db->Key(), kChainThree);
+  QCOMPARE(form->txtTitle->text(), QString("Chain three"));
+  // The last page of the chain has no next page.
+  QVERIFY(!form->cmdNext->isEnabled());
+  QVERIFY(!form->Action("mnuGoNext")->isEnabled());
+  form->Action("mnuGoPrevious")->trigger();
+  QCOMPARE(form->db->Key(), kChainTwo);
+  QTest::mouseClick(form->cmdHome, Qt::LeftButton);
+  QCOMPARE(form->db->Key(), kHome);
+  QVERIFY(BodyText().contains("Contents"));
+  QVERIFY(shown_.isEmpty());
+}
+
+void MainFormTest::GoToPageNumber_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("page");
+  QTest::addColumn<QString>("warning");
+  QTest::newRow("number") << "4" << kFour << "";
+  QTest::newRow("blanks") << " 3 " << kThree << "";
+  QTest::newRow("deleted page") << "7" << kHome << "Error reading page 7\r\n";
+  QTest::newRow("no such page") << "999" << kHome << "Error reading page 999\r\n";
+  QTest::newRow("negative") << "-2" << kFour << "Invalid page number (-2)";
+}
+
+void MainFormTest::GoToPageNumber() {
+  QFETCH(QString, typed);
+  QFETCH(int, page);
+  QFETCH(QString, warning);
+  MainForm* form = Start();
+  QVERIFY(form);
+  int32_t rn = kFour;
+  form->rdrec(rn, true);
+  WhenModal([typed](QWidget* modal) {
+    auto* dialog = qobject_cast<quor::frmGoto*>(modal);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QString("Go To Quorvane Page"));
+    dialog->txtSearch->setText(typed);
+    dialog->cmdOK->click();
+  });
+  form->Action("mnuGoPageNumber")->trigger();
+  QCOMPARE(form->db->Key(), page);
+  const QStringList warnings = Texts(MessageKind::kWarning);
+  if (warning.isEmpty()) {
+    QVERIFY(warnings.isEmpty());
+  } else {
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().startsWith(warning), qPrintable(warnings.first()));
+  }
+  QVERIFY(form->DialogText == typed.trimmed());
+}
+
+void MainFormTest::GoToWithTextWarnsAndStaysOpen() {
+  MainForm* form = Start();
+  QVERIFY(form);
+  bool stayed_open = false;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<quor::frmGoto*>(modal);
+    QVERIFY(dialog);
+    dialog->txtSearch->setText("abc");
+    dialog->cmdOK->click();
+    stayed_open = dialog->isVisible();
+    dialog->cmdCancel->click();
+  });
+  form->Action("mnuGoPageNumber")->trigger();
+  QVERIFY(stayed_open);
+  QCOMPARE(Texts(MessageKind::kWarning), QStringList{"Not a valid number."});
+  QVERIFY(form->DialogText.isEmpty());
+  QCOMPARE(form->db->Key(), kHome);
+}
+
+void MainFormTest::EncryptedPageAsksPassword_data() {
+  QTest::addColumn<QString>("answer");
+  QTest::addColumn<int>("page");
+  QTest::addColumn<QStringList>("warnings");
+  QTest::newRow("right password") << kPassword << kSecret << QStringList{};
+  QTest::newRow("wrong password") << "guess" << kHome << QStringList{"Wrong password."};
+  QTest::newRow("cancelled") << "" << kHome << QStringList{};
+}
+
+void MainFormTest::EncryptedPageAsksPassword() {
+  QFETCH(QString, answer);
+  QFETCH(int, page);
+  QFETCH(QStringList, warnings);
+  MainForm* form = Start();
+  QVERIFY(form);
+  QString asked_for;
+  form->ask_password = [&](const QString& title) {
+    asked_for = title;
+    return answer;
+  };
+  int32_t rn = kFour;
+  form->rdrec(rn, true);
+  rn = kSecret;
+  form->rdrec(rn, true);
+  QCOMPARE(asked_for, QString("Secret"));
+  QCOMPARE(form->db->Key(), page);
+  QCOMPARE(rn, page);
+  QCOMPARE(Texts(MessageKind::kWarning), warnings);
+  QCOMPARE(BodyText().contains("The secret text"), page == kSecret);
+  QVERIFY(form->DialogText.isEmpty());
+}
+
+void MainFormTest::BackOverPagesListPageAndMissingFile() {
+  MainForm* form = Start();
+  QVERIFY(form);
+  ClickLink("#l3");
+  QTRY_COMPARE(form->db->Key(), kThree);
+  form->Action("mnuGoNext")->trigger();
+  QCOMPARE(form->db->Key(), kChainTwo);
+
+  form->Action("mnuViewRecent")->trigger();
+  QCOMPARE(form->PageSource, int(quor::kPageExternal));
+  QCOMPARE(form->txtTitle->text(), QString("Recently-Viewed Pages"));
+  QCOMPARE(form->SpecialLink, 2);
+  QVERIFY(!form->cmdNext->isEnabled());
+  QVERIFY(!form->cmdPrevious->isEnabled());
+  QCOMPARE(form->EditState, quor::kEditReadOnly);
+  QCOMPARE(form->BackList.Page(form->BackList.FindLast()), "##RECENT");
+  const QString list = BodyText();
+  QVERIFY2(list.indexOf("Chain two") < list.indexOf("Page three"), qPrintable(list));
+
+  form->FollowLink("quor:4", true);
+  QCOMPARE(form->db->Key(), kFour);
+  QCOMPARE(form->PageSource, int(quor::kPageDatabase));
+
+  form->Action("mnuGoBack")->trigger();  // the list page, opened again by its special name
+  QTRY_COMPARE(form->txtTitle->text(), QString("Recently-Viewed Pages"));
+  QCOMPARE(form->PageSource, int(quor::kPageExternal));
+  QCOMPARE(form->SpecialLink, 2);
+
+  // A document that is gone: handing it over fails, and the page shown stays.
+  form->BackList.Add("/nonexistent/gone.htm", "Gone");
+  form->BackList.Add("##RECENT", "Recently-Viewed Pages");
+  form->Action("mnuGoBack")->trigger();
+  QTRY_COMPARE(Texts(MessageKind::kWarning),
+               QStringList{"Could not find the file:\r\n/nonexistent/gone.htm"});
+  QCOMPARE(form->txtTitle->text(), QString("Recently-Viewed Pages"));
+
+  form->Action("mnuGoBack")->trigger();
+  QCOMPARE(form->db->Key(), kChainTwo);
+  QCOMPARE(form->PageSource, int(quor::kPageDatabase));
+  QVERIFY(BodyText().contains("Chain two"));
+  QVERIFY(form->cmdPrevious->isEnabled());
+  form->Action("mnuGoBack")->trigger();
+  QCOMPARE(form->db->Key(), kThree);
+  form->Action("mnuGoBack")->trigger();
+  QCOMPARE(form->db->Key(), kHome);
+  // Only the home page is left: Back disables itself and shows nothing new.
+  form->Action("mnuGoBack")->trigger();
+  QCOMPARE(form->db->Key(), kHome);
+  QVERIFY(!form->Action("mnuGoBack")->isEnabled());
+  QVERIFY(!form->cmdBack->isEnabled());
+  QCOMPARE(Texts(MessageKind::kWarning).size(), 1);
+}
+
+void MainFormTest::ListPagesOfChainAndReminders() {
+  WriteTodaysReminders({kFour, kChainTwo});
+  MainForm* form = Start();
+  QVERIFY(form);
+  // The reminders page is the window's own, with present titles.
+  form->Action("mnuViewReminders")->trigger();
+  QCOMPARE(form->txtTitle->text(), QString("Reminders"));
+  QCOMPARE(form->SpecialLink, 6);
+  QString body = BodyText();
+  QVERIFY2(body.contains("Page four") && body.contains("Chain two"), qPrintable(body));
+  QVERIFY(!form->Action("mnuViewAttached")->isEnabled());
+
+  int32_t rn = kThree;
+  form->rdrec(rn, true);
+  form->Action("mnuViewAttached")->trigger();
+  QCOMPARE(form->txtTitle->text(), QString("Attached Pages"));
+  body = BodyText();
+  QVERIFY2(body.indexOf("Page three") < body.indexOf("Chain two") &&
+               body.indexOf("Chain two") < body.indexOf("Chain three"),
+           qPrintable(body));
+  // A link on a list page shows the database page again.
+  ClickLink("a[href='quor:6']");
+  QTRY_COMPARE(form->db->Key(), kChainThree);
+  QTRY_COMPARE(form->txtTitle->text(), QString("Chain three"));
+  QVERIFY(BodyText().contains("Chain three"));
+
+  form->ViewAttached();
+  QCOMPARE(Texts(MessageKind::kWarning), QStringList{"No attached pages."});
+}
+
+void MainFormTest::WindowPlaceAndRecentPagesRestored() {
+  MainForm* form = Start();
+  QVERIFY(form);
+  form->showNormal();
+  form->setGeometry(40, 50, 720, 480);
+  QTRY_COMPARE(form->geometry(), QRect(40, 50, 720, 480));
+  int32_t rn = kFour;
+  form->rdrec(rn, true);
+  rn = kThree;
+  form->rdrec(rn, true);
+  const QRect placed = form->frameGeometry();
+  CloseForm();
+
+  form = Start();
+  QVERIFY(form);
+  QCOMPARE(form->settings.WinState, int16_t(0));
+  // Start() puts the window to its own size after Load; the settings hold the saved place.
+  const int twips_per_pixel = quor::kTwipsPerInch / form->logicalDpiX();
+  QCOMPARE(form->settings.WinLeft, placed.x() * twips_per_pixel);
+  QCOMPARE(form->settings.WinTop, placed.y() * twips_per_pixel);
+  QCOMPARE(form->settings.WinWidth, 720 * twips_per_pixel);
+  QCOMPARE(form->settings.WinHeight, 480 * twips_per_pixel);
+  const int n = form->RecentList.FindLast();
+  QCOMPARE(form->RecentList.Page(n), "quor:2");  // the home page shown at this start
+  QCOMPARE(form->RecentList.Page(n - 1), "quor:3");
+  QCOMPARE(form->RecentList.Title(n - 1), "Page three");
+  QCOMPARE(form->RecentList.Page(n - 2), "quor:4");
+  // The Back list is not kept between runs.
+  QCOMPARE(form->BackList.FindLast(), int16_t(1));
+}
+
+void MainFormTest::ScannerRunsOnceADay() {
+  QFile::remove(DataDir() + "reminder.kzd");
+  {
+    quor::QuorDB db;
+    db.OpenQuor(DataDir().toStdString() + "quor", true);
+    db.SeekQuor(kFour);
+    db.SetReminder(DayNumber(quor::LocalToday()) - 1);
+    db.CloseQuor();
+  }
+  MainForm* form = Start();  // the real scanner beside the test program
+  QVERIFY(form);
+  QVERIFY2(shown_.isEmpty(), shown_.isEmpty() ? "" : qPrintable(shown_.first().text));
+  QVERIFY(form->ReminderDate == quor::LocalToday());
+  QCOMPARE(form->ReminderList.FindLast(), int16_t(1));
+  QCOMPARE(form->ReminderList.Page(1), "4");
+  QVERIFY(QFileInfo::exists(DataDir() + "quor2.log"));
+  CloseForm();
+
+  QVERIFY(QFile::remove(DataDir() + "quor2.log"));
+  form = Start();
+  QVERIFY(form);
+  QVERIFY(!QFileInfo::exists(DataDir() + "quor2.log"));  // not scanned again today
+  QCOMPARE(form->ReminderList.Page(1), "4");            // the list kept at shutdown
+}
+
+void MainFormTest::ScannerErrorIsShownAtOnce() {
+  QFile::remove(DataDir() + "reminder.kzd");
+  const QString program =
+      FakeProgramDir("printf 'Error reading Quorvane database\\n%s\\nInvalid database format\\n' "
+                     "\"$1quor.qdb\" >&2\nexit 3\n");
+  QElapsedTimer clock;
+  clock.start();
+  MainForm* form = Start(program);
+  QVERIFY(form);
+  QVERIFY2(clock.elapsed() < quor::kReminderTimeoutMs / 2, qPrintable(QString::number(clock.elapsed())));
+  QCOMPARE(Texts(MessageKind::kWarning),
+           QStringList{"Error reading Quorvane database\n" + DataDir() +
+                       "quor.qdb\nInvalid database format"});
+  QVERIFY(!form->MustQuit);
+  QCOMPARE(form->db->Key(), kHome);
+  QVERIFY(form->ReminderDate < quor::LocalToday());
+}
+
+void MainFormTest::DamagedReminderFileWarnsAndScans() {
+  QVERIFY(WriteFile(DataDir() + "reminder.kzd", "999\r\n#2026-01-01#\r\n"));
+  MainForm* form = Start(FakeProgramDir(
+      "echo run >> \"$1runs.txt\"\n"
+      "printf '230\\r\\n#%s#\\r\\n3\\r\\n' \"$(date +%Y-%m-%d)\" > \"$1reminder.kzd\"\n"));
+  QVERIFY(form);
+  QCOMPARE(Texts(MessageKind::kWarning),
+           QStringList{"Error reading reminders\r\nBad magic number"});
+  QVERIFY(QFileInfo::exists(DataDir() + "runs.txt"));
+  QCOMPARE(form->ReminderList.Page(1), "3");
+  QVERIFY(form->ReminderDate == quor::LocalToday());
+  QCOMPARE(form->db->Key(), kHome);
+}
+
+void MainFormTest::SecondInstanceOnLockedNotebookEnds() {
+  // The first instance: quorview itself, holding the notebook's lock.
+  QProcess first;
+  first.setProgram(QUOR_BIN_DIR "/quorview");
+  first.setArguments({data_file_});
+  first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  first.start();
+  QVERIFY(first.waitForStarted());
+  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(DataDir() + "blank.htm"), 60000);
+
+  MainForm* form = Start(QString(), false);
+  QVERIFY(form);
+  const QStringList warnings = Texts(MessageKind::kWarning);
+  QCOMPARE(warnings.size(), 1);
+  QVERIFY2(warnings.first().startsWith("Error opening Quorvane database\r\n") &&
+               warnings.first().contains("Database currently in use"),
+           qPrintable(warnings.first()));
+  QVERIFY(form->MustQuit);
+  // Nothing navigates any more: links, documents, list pages.
+  QVERIFY(!form->BeforeNavigate2("quor:1"));
+  QVERIFY(!form->BeforeNavigate2("file://" + DataDir() + "recent.htm"));
+  form->Web1->Navigate(DataDir() + "blank.htm");
+  QCOMPARE(form->Web1->ReadyState(), int(quor::kReadyUninitialized));
+  QVERIFY(form->Web1->LocationURL().isEmpty());
+  // The window ends the program at once, without its shutdown steps.
+  QTRY_VERIFY(quit_called_);
+  form_->close();
+  QVERIFY(!QFileInfo::exists(DataDir() + "quor.ini"));
+
+  first.kill();
+  first.waitForFinished();
+}
+
+int main(int argc, char** argv) {
+  // Settings, data locations and the engine's profile live in a home of this run only.
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+  qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+  QStandardPaths::setTestModeEnabled(true);
+  quor::Browser::RegisterSchemes();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  MainFormTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "mainform_qtest.moc"
