@@ -210,12 +210,14 @@ void QuorDB::OpenQuor(const std::string& QuorName, bool DoLock) {
     // flock locks belong to the open file, so a second open in this same process is refused as
     // well; O_CLOEXEC keeps the engine and the scanner from inheriting the lock.
     const std::string lock_path = QuorName + std::string(kLockExtension);
-    lock_fd_ = ::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    lock_fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lock_fd_ < 0) {
       reason = ErrorText(errno);
     } else if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
       reason = errno == EWOULDBLOCK ? "Database currently in use" : ErrorText(errno);
       CloseFd(&lock_fd_);
+    } else if (std::string now; ReadAt(lock_fd_, 0, 16, &now) == 0 && now == kLockFileContent) {
+      // Already says "1": left as it is, which spares a metadata write at every start.
     } else if (::ftruncate(lock_fd_, 0) != 0 || WriteAllAt(lock_fd_, 0, kLockFileContent) != 0) {
       reason = ErrorText(errno ? errno : EIO);
       CloseFd(&lock_fd_);
