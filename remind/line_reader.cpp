@@ -14,8 +14,7 @@ constexpr std::size_t kChunk = 1 << 20;
 
 LineReader::LineReader(int fd) : fd_(fd), buffer_(kChunk) { data_ = buffer_.data(); }
 
-LineReader::LineReader(std::string_view data)
-    : data_(data.data()), end_(data.size()), eof_(true) {}
+LineReader::LineReader(std::string_view data) : data_(data.data()), end_(data.size()), eof_(true) {}
 
 bool LineReader::Fill() {
   if (eof_) return false;

@@ -45,9 +45,9 @@ struct RemindSetup {
   std::string command_line;  // the data directory as given
   std::string program_dir;   // directory of the program file
   std::chrono::year_month_day today;
-  std::string today_text;                // today in the short date form, for "reminder.htm"
-  std::function<std::string()> now_text; // date and time for the log's opening and closing lines
-  std::ostream* warnings = nullptr;      // standard error
+  std::string today_text;                 // today in the short date form, for "reminder.htm"
+  std::function<std::string()> now_text;  // date and time for the log's opening and closing lines
+  std::ostream* warnings = nullptr;       // standard error
 };
 
 // The whole run. Returns an ExitStatus.

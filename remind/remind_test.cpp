@@ -1,5 +1,7 @@
 // The scanner as a process against small notebooks written byte for byte (so that damaged ones
 // can be made too), and its parts in-process.
+#include "remind/remind.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,11 +18,10 @@
 #include "mainwindow/core/delimited.h"
 #include "mainwindow/core/reminder_files.h"
 #include "remind/line_reader.h"
+#include "remind/scan.h"
 #include "store/quordb.h"
 #include "store/record_format.h"
 #include "tools/notebook_create.h"
-#include "remind/remind.h"
-#include "remind/scan.h"
 
 namespace quor::remind {
 namespace {
@@ -113,13 +114,12 @@ class RemindTest : public ::testing::Test {
   }
   std::string LogHead() {
     return "Quorvane Reminders Version 3.08\r\nProgram location: " + std::string(QUOR_BIN_DIR) +
-           "/\r\nData location: " + dir_.string() + "/\r\nOpened at T\r\n\r\n1. Database filename: " +
-           dir_.string() + "/quor.qdb\r\n";
+           "/\r\nData location: " + dir_.string() +
+           "/\r\nOpened at T\r\n\r\n1. Database filename: " + dir_.string() + "/quor.qdb\r\n";
   }
   void ExpectNoTemporaryFiles() {
     for (const auto& entry : fs::directory_iterator(dir_)) {
-      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
-          << entry.path();
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
   }
 
@@ -145,11 +145,12 @@ TEST_F(RemindTest, ListsDuePagesOnceInDataFileOrder) {
   ASSERT_EQ(RemindHere(), kOk) << Stderr();
   EXPECT_EQ(Stderr(), "");
   EXPECT_EQ(Kzd(), KzdOf({1, 4, 6, 7, 8, 11, 10}));
-  EXPECT_EQ(Htm(), HtmHead() +
-                       "1. Due today<BR>\r\n\r\n2. Long past<BR>\r\n\r\n3. Protected page<BR>\r\n\r\n"
-                       "4. Quorvane page 7<BR>\r\n\r\n"
-                       "5. Fish &amp; &lt;b&gt;chips&lt;/b&gt; \"x\"<BR>\r\n\r\n"
-                       "6. Eleven<BR>\r\n\r\n7. Ten now<BR>\r\n\r\n</P></BODY></HTML>\r\n");
+  EXPECT_EQ(Htm(),
+            HtmHead() +
+                "1. Due today<BR>\r\n\r\n2. Long past<BR>\r\n\r\n3. Protected page<BR>\r\n\r\n"
+                "4. Quorvane page 7<BR>\r\n\r\n"
+                "5. Fish &amp; &lt;b&gt;chips&lt;/b&gt; \"x\"<BR>\r\n\r\n"
+                "6. Eleven<BR>\r\n\r\n7. Ten now<BR>\r\n\r\n</P></BODY></HTML>\r\n");
   EXPECT_EQ(Log(), LogHead() + "\r\n2. Reminders: 7\r\n\r\nClosed at T\r\n");
   ExpectNoTemporaryFiles();
 }
@@ -178,9 +179,9 @@ TEST_F(RemindTest, DataDirectoryFormsOfTheCommandLine) {
   WriteNotebook(FileHeader(1) + Copy('A', 1, "01011990", "Old"));
   const std::string d = dir_.string();
   const std::string forms[] = {
-      "'" + d + "'",                // no final "/"
-      "'" + d + "/'",               // with it
-      "'  \"" + d + "\"  '",        // blanks and quotes around
+      "'" + d + "'",                                               // no final "/"
+      "'" + d + "/'",                                              // with it
+      "'  \"" + d + "\"  '",                                       // blanks and quotes around
       d.substr(0, d.find(' ')) + " " + d.substr(d.find(' ') + 1),  // split at the blank
   };
   for (const std::string& args : forms) {
@@ -195,7 +196,8 @@ TEST_F(RemindTest, NoArgumentWarnsAndWritesNothing) {
   for (const std::string args : {"", "'  \"\" '"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(Remind(args), kNoDataDirectory);
-    EXPECT_EQ(Stderr(), "Quorvane Reminders\nNo data directory on the command line\nRemind V3.08\n");
+    EXPECT_EQ(Stderr(),
+              "Quorvane Reminders\nNo data directory on the command line\nRemind V3.08\n");
     EXPECT_EQ(Read(root_ / "stdout"), "");
   }
   EXPECT_TRUE(fs::is_empty(dir_));
@@ -252,8 +254,9 @@ TEST_F(RemindTest, DamagedOrCutDataFileKeepsThePagesFoundBefore) {
     std::string message;
   };
   const Case cases[] = {
-      {"header of 53 characters", good + short_header.substr(0, 53) + "\r\nT\r\n<BODY>\r\n</BODY>\r\n",
-       kBadRecordHeader, "Header length is wrong:\n" + short_header.substr(0, 53)},
+      {"header of 53 characters",
+       good + short_header.substr(0, 53) + "\r\nT\r\n<BODY>\r\n</BODY>\r\n", kBadRecordHeader,
+       "Header length is wrong:\n" + short_header.substr(0, 53)},
       {"header of 55 characters", good + short_header + "0\r\nT\r\n<BODY>\r\n</BODY>\r\n",
        kBadRecordHeader, "Header length is wrong:\n" + short_header + "0"},
       {"header without R", good + "X" + short_header.substr(1) + "\r\n", kBadRecordHeader,
@@ -336,7 +339,8 @@ TEST_F(RemindTest, NotebookWrittenByTheStore) {
 
   ASSERT_EQ(RemindHere(), kOk) << Stderr();
   EXPECT_EQ(Kzd(), KzdOf({today, protect, untitled, edited}));
-  EXPECT_EQ(Htm(), HtmHead() + "1. Today<BR>\r\n\r\n2. Protected &lt;i&gt;page&lt;/i&gt;<BR>\r\n\r\n" +
+  EXPECT_EQ(Htm(), HtmHead() +
+                       "1. Today<BR>\r\n\r\n2. Protected &lt;i&gt;page&lt;/i&gt;<BR>\r\n\r\n" +
                        "3. Quorvane page " + std::to_string(untitled) +
                        "<BR>\r\n\r\n4. Edited<BR>\r\n\r\n</P></BODY></HTML>\r\n");
 }
@@ -364,8 +368,8 @@ TEST(RemindParseTest, ParseHeaderAndReminderDates) {
   const Case cases[] = {
       {"03022026", true, year_month_day{year{2026}, month{3}, day{2}}},
       {"12312026", true, year_month_day{year{2026}, month{12}, day{31}}},
-      {"13012026", true, year_month_day{year{2027}, month{1}, day{1}}},   // month carries over
-      {"02302026", true, year_month_day{year{2026}, month{3}, day{2}}},   // day carries over
+      {"13012026", true, year_month_day{year{2027}, month{1}, day{1}}},  // month carries over
+      {"02302026", true, year_month_day{year{2026}, month{3}, day{2}}},  // day carries over
       {"00002026", true, year_month_day{year{2025}, month{11}, day{30}}},
       {"00000000", false, {}},
       {"0302202", false, {}},

@@ -47,12 +47,10 @@ bool ReminderDate(std::string_view text, std::chrono::year_month_day* out) {
   // Carry-over as in a date built from year, month and day: month 0 is December of the year
   // before, day 0 the last day of the month before.
   const int32_t months = year * 12 + (month - 1);
-  const std::chrono::year_month_day first{std::chrono::year{months >= 0 ? months / 12 : -1},
-                                          std::chrono::month{static_cast<unsigned>(
-                                              (months % 12 + 12) % 12 + 1)},
-                                          std::chrono::day{1}};
-  *out = std::chrono::year_month_day{std::chrono::sys_days{first} +
-                                     std::chrono::days{day - 1}};
+  const std::chrono::year_month_day first{
+      std::chrono::year{months >= 0 ? months / 12 : -1},
+      std::chrono::month{static_cast<unsigned>((months % 12 + 12) % 12 + 1)}, std::chrono::day{1}};
+  *out = std::chrono::year_month_day{std::chrono::sys_days{first} + std::chrono::days{day - 1}};
   return true;
 }
 
@@ -72,15 +70,14 @@ ScanResult ScanRecords(LineReader& lines, std::chrono::year_month_day today) {
     bool due;
     std::string title;
   };
-  std::vector<Candidate> candidates;         // copies that are not "D", in file order
+  std::vector<Candidate> candidates;              // copies that are not "D", in file order
   std::unordered_map<int32_t, std::size_t> last;  // record number -> its last candidate
   ScanResult result;
 
   auto truncated = [&](const std::string& where) {
     result.end = ScanEnd::kTruncated;
-    result.message = lines.Error() != 0
-                         ? "The data file could not be read past " + where
-                         : "The data file ends inside " + where;
+    result.message = lines.Error() != 0 ? "The data file could not be read past " + where
+                                        : "The data file ends inside " + where;
   };
 
   std::string_view line;

@@ -6,7 +6,8 @@
 //   then record copies, back to back:
 //     record header line, 54 characters:
 //       col 1 "R" | 2 state (A active, P protected, D deleted) | 3-8 record number
-//       | 9-20 (not used here) | 21-28 reminder date MMddyyyy, "00000000" for none | 29-54 (not used)
+//       | 9-20 (not used here) | 21-28 reminder date MMddyyyy, "00000000" for none | 29-54 (not
+//       used)
 //     title line
 //     "<BODY>" and the text, over as many lines as it needs
 //     a line that is exactly "</BODY>"

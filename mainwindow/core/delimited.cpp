@@ -161,14 +161,14 @@ int64_t DelimitedReader::ParseWhole(const Item& item, int64_t low, int64_t high)
 
 int32_t DelimitedReader::ReadNumber() {
   const Item item = NextItem();
-  return static_cast<int32_t>(ParseWhole(item, std::numeric_limits<int32_t>::min(),
-                                         std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      ParseWhole(item, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int16_t DelimitedReader::ReadShort() {
   const Item item = NextItem();
-  return static_cast<int16_t>(ParseWhole(item, std::numeric_limits<int16_t>::min(),
-                                         std::numeric_limits<int16_t>::max()));
+  return static_cast<int16_t>(
+      ParseWhole(item, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 bool DelimitedReader::ReadTruth() {
@@ -185,9 +185,9 @@ std::chrono::year_month_day DelimitedReader::ReadDate() {
   const Item item = NextItem();
   const std::string& t = item.text;
   // #yyyy-mm-dd#
-  if (!item.quoted && t.size() == 12 && t[0] == '#' && t[11] == '#' && t[5] == '-' &&
-      t[8] == '-' && AllDigits(std::string_view(t).substr(1, 4)) &&
-      AllDigits(std::string_view(t).substr(6, 2)) && AllDigits(std::string_view(t).substr(9, 2))) {
+  if (!item.quoted && t.size() == 12 && t[0] == '#' && t[11] == '#' && t[5] == '-' && t[8] == '-' &&
+      AllDigits(std::string_view(t).substr(1, 4)) && AllDigits(std::string_view(t).substr(6, 2)) &&
+      AllDigits(std::string_view(t).substr(9, 2))) {
     const std::chrono::year_month_day date{
         std::chrono::year{std::stoi(t.substr(1, 4))},
         std::chrono::month{static_cast<unsigned>(std::stoi(t.substr(6, 2)))},

@@ -15,10 +15,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (unsigned i = 0; i < size + 1 && !reader.AtEnd(); ++i) {
     try {
       switch ((pattern >> (2 * (i % 4))) & 3) {
-        case 0: reader.ReadText(); break;
-        case 1: reader.ReadNumber(); break;
-        case 2: reader.ReadTruth(); break;
-        default: reader.ReadDate(); break;
+        case 0:
+          reader.ReadText();
+          break;
+        case 1:
+          reader.ReadNumber();
+          break;
+        case 2:
+          reader.ReadTruth();
+          break;
+        default:
+          reader.ReadDate();
+          break;
       }
     } catch (const quor::DelimitedError&) {
       return 0;

@@ -55,7 +55,8 @@ TEST_F(DelimitedTest, ReaderTakesItemsRegardlessOfLines) {
   // Items of one record split over lines, several records on one line, blanks before items,
   // lone LF and CR line ends, empty lines and a quoted item holding a comma and a line break.
   DelimitedReader r(
-      "  200 ,#true#\r\n\r\n\"a,b\",\"x\r\ny\" , 7\n-3\r\"\"\r\n  \"tail\"junk,#2004-01-01#\r\n\r\n");
+      "  200 ,#true#\r\n\r\n\"a,b\",\"x\r\ny\" , 7\n-3\r\"\"\r\n  "
+      "\"tail\"junk,#2004-01-01#\r\n\r\n");
   EXPECT_EQ(r.ReadNumber(), 200);
   EXPECT_TRUE(r.ReadTruth());
   EXPECT_EQ(r.ReadText(), "a,b");
@@ -111,7 +112,8 @@ TEST_F(DelimitedTest, MalformedItemsFailWithTheirOwnText) {
       {",", kNumber, "Expected a whole number in line 1, found: "},
       {"2147483648", kNumber, "Number out of range in line 1: 2147483648"},
       {"-2147483649", kNumber, "Number out of range in line 1: -2147483649"},
-      {"99999999999999999999999", kNumber, "Number out of range in line 1: 99999999999999999999999"},
+      {"99999999999999999999999", kNumber,
+       "Number out of range in line 1: 99999999999999999999999"},
       {"32768", kShort, "Number out of range in line 1: 32768"},
       {"yes", kTruth, "Expected #TRUE# or #FALSE# in line 1, found: yes"},
       {"\"#TRUE#\"", kTruth, "Expected #TRUE# or #FALSE# in line 1, found: #TRUE#"},
@@ -126,11 +128,21 @@ TEST_F(DelimitedTest, MalformedItemsFailWithTheirOwnText) {
     DelimitedReader r(c.input);
     try {
       switch (c.kind) {
-        case kNumber: r.ReadNumber(); break;
-        case kShort: r.ReadShort(); break;
-        case kTruth: r.ReadTruth(); break;
-        case kDate: r.ReadDate(); break;
-        case kText: r.ReadText(); break;
+        case kNumber:
+          r.ReadNumber();
+          break;
+        case kShort:
+          r.ReadShort();
+          break;
+        case kTruth:
+          r.ReadTruth();
+          break;
+        case kDate:
+          r.ReadDate();
+          break;
+        case kText:
+          r.ReadText();
+          break;
       }
       ADD_FAILURE() << "no error";
     } catch (const DelimitedError& e) {
@@ -156,8 +168,10 @@ TEST_F(DelimitedTest, WrittenFileReadsBackAndLeavesNoTemporaryFile) {
     old << "old contents";
   }
   DelimitedWriter w;
-  w.Number(231).EndRecord().Text("/data/My \"Notes\"/").Date(
-      year_month_day{year{2026}, month{12}, day{31}});
+  w.Number(231)
+      .EndRecord()
+      .Text("/data/My \"Notes\"/")
+      .Date(year_month_day{year{2026}, month{12}, day{31}});
   w.WriteFile(path);
   EXPECT_EQ(ReadAll(path), "231\r\n\"/data/My Notes/\",#2026-12-31#\r\n");
   EXPECT_FALSE(std::filesystem::exists(TemporaryNameFor(path)));

@@ -23,7 +23,8 @@ class QuorLogTest : public ::testing::Test {
 
   LogSetup MakeSetup(const char* name, bool scanner) {
     return LogSetup{(dir_ / name).string(), scanner ? "Quorvane Reminders" : "Quorvane 3",
-                    VersionText(3, 8), "/opt/quor/", "/home/me/Notes/", scanner};
+                    VersionText(3, 8),      "/opt/quor/",
+                    "/home/me/Notes/",      scanner};
   }
   std::string Read(const char* name) {
     std::ifstream in(dir_ / name, std::ios::binary);
