@@ -26,6 +26,10 @@ inline constexpr char kMakerLine[] = "The Quorvane developers";
 inline constexpr char kMakerWebAddress[] = "https://quorvane.github.io/";
 inline constexpr char kProductPage[] = "https://quorvane.github.io/";
 
+// The application id shared by the desktop entry, the AppStream metainfo and the icon; main()
+// gives it to QGuiApplication::setDesktopFileName so the desktop matches windows to the entry.
+inline constexpr char kAppId[] = "io.github.quorvane.Quorvane";
+
 // "3.08" for version 3.8: the major version, ".", the minor version as two digits.
 QString VersionText();
 
