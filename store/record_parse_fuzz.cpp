@@ -32,6 +32,14 @@ const std::string& FuzzDir() {
     if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
     return tmpl;
   }();
+  static const bool cleanup = [] {
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(FuzzDir(), ec);
+    });
+    return true;
+  }();
+  (void)cleanup;
   return dir;
 }
 
