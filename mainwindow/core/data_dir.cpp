@@ -46,7 +46,15 @@ std::string GetDataDir(std::string_view command_line, const std::string& Program
 
   try {
     DelimitedReader in(contents.str());
-    if (in.ReadNumber() != kDataDirMagic) {
+    // A missing first item is reported as the reader says; one that is there but is not the
+    // number 231 (a text, or a number of any other value) means this is no data path file.
+    if (in.AtEnd()) in.ReadNumber();
+    bool magic = false;
+    try {
+      magic = in.ReadNumber() == kDataDirMagic;
+    } catch (const DelimitedError&) {
+    }
+    if (!magic) {
       if (warn) warn(std::string(kReadError) + "Bad magic number");
       return std::string();
     }

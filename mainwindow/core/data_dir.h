@@ -21,7 +21,8 @@ constexpr char kDataDirFileName[] = "datadir.kzd";
 //     stored "DataDir" setting (the window reads QSettings "Quorvane"/"Quorvane", group
 //     "Settings", key "DataDir"), empty when there is none.
 //   warn: receives the message to show when the file exists but cannot be read:
-//     "Error reading data path" CR LF followed by "Bad magic number" or the reader's error.
+//     "Error reading data path" CR LF followed by "Bad magic number" (a first item that is
+//     not the whole number 231) or the reader's error (an empty file, no second item).
 // A file whose first item is 231 gives NormalizeDir of its second item. A file that exists
 // but cannot be opened gives empty text without a message. Never throws on file contents.
 std::string GetDataDir(std::string_view command_line, const std::string& ProgramDir,

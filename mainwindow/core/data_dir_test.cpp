@@ -57,6 +57,9 @@ TEST_F(DataDirTest, DataDirFileCases) {
       {"trailing slash kept", "231\r\n\"/data/\"\r\n", "/data/", ""},
       {"more items ignored", "231\r\n/data\r\n/other\r\nrubbish\"\r\n", "/data/", ""},
       {"bad magic", "230\r\n/data\r\n", "", "Error reading data path\r\nBad magic number"},
+      {"path without magic", "\"/data\"\r\n", "", "Error reading data path\r\nBad magic number"},
+      {"magic out of range", "99999999999\r\n/data\r\n", "",
+       "Error reading data path\r\nBad magic number"},
       {"no path item", "231\r\n", "", "Error reading data path\r\nInput past end of file"},
       {"empty file", "", "", "Error reading data path\r\nInput past end of file"},
   };
@@ -70,14 +73,6 @@ TEST_F(DataDirTest, DataDirFileCases) {
       EXPECT_EQ(warnings_, std::vector<std::string>{c.warning}) << c.name;
     }
   }
-}
-
-TEST_F(DataDirTest, MagicThatIsNotANumberShowsTheReadersText) {
-  WriteFile("datadir.kzd", "\"/data\"\r\n");
-  EXPECT_EQ(Get(""), "");
-  ASSERT_EQ(warnings_.size(), 1u);
-  EXPECT_EQ(warnings_[0].rfind("Error reading data path\r\nExpected a whole number", 0), 0u)
-      << warnings_[0];
 }
 
 TEST_F(DataDirTest, CommandLineNamesTheFile) {
