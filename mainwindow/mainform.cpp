@@ -181,7 +181,7 @@ void MainForm::BuildMenus() {
     menus_[name] = menu;
     return menu;
   };
-  const bool kBuilt = true;
+  constexpr bool kBuilt = true;
 
   QMenu* file = add_menu(QStringLiteral("mnuFile"), QStringLiteral("&File"));
   AddAction(file, QStringLiteral("mnuFileWebTarget"), QStringLiteral("Set &Web Page As Target..."));
@@ -191,9 +191,14 @@ void MainForm::BuildMenus() {
   file->addSeparator();
   AddAction(file, QStringLiteral("mnuFilePrint"), QStringLiteral("&Print..."),
             QKeySequence(Qt::CTRL | Qt::Key_P));
-  AddAction(file, QStringLiteral("mnuFileCompact"), QStringLiteral("&Compact Database"));
-  AddAction(file, QStringLiteral("mnuFileReindex"), QStringLiteral("Rebuild Word &Index..."));
-  AddAction(file, QStringLiteral("mnuFileUpdate"), QStringLiteral("&Update..."));
+  connect(AddAction(file, QStringLiteral("mnuFileCompact"), QStringLiteral("&Compact Database"), {},
+                    kBuilt),
+          &QAction::triggered, this, &MainForm::FileCompact);
+  connect(AddAction(file, QStringLiteral("mnuFileReindex"), QStringLiteral("Rebuild Word &Index..."),
+                    {}, kBuilt),
+          &QAction::triggered, this, &MainForm::FileReindex);
+  connect(AddAction(file, QStringLiteral("mnuFileUpdate"), QStringLiteral("&Update..."), {}, kBuilt),
+          &QAction::triggered, this, &MainForm::FileUpdate);
   file->addSeparator();
   connect(AddAction(file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"), {}, kBuilt),
           &QAction::triggered, this, &QWidget::close);
@@ -245,8 +250,9 @@ void MainForm::BuildMenus() {
   connect(AddAction(view, QStringLiteral("mnuViewRecent"), QStringLiteral("Recently-&Viewed Pages"),
                     {}, kBuilt),
           &QAction::triggered, this, &MainForm::ShowRecent);
-  AddAction(view, QStringLiteral("mnuViewMarked"), QStringLiteral("&Marked Pages"),
-            QKeySequence(Qt::CTRL | Qt::Key_M));
+  connect(AddAction(view, QStringLiteral("mnuViewMarked"), QStringLiteral("&Marked Pages"),
+                    QKeySequence(Qt::CTRL | Qt::Key_M), kBuilt),
+          &QAction::triggered, this, &MainForm::ViewMarked);
   AddAction(view, QStringLiteral("mnuViewSearchResults"), QStringLiteral("&Search Results"));
   connect(AddAction(view, QStringLiteral("mnuViewReminders"), QStringLiteral("&Reminders"),
                     QKeySequence(Qt::CTRL | Qt::Key_R), kBuilt),

@@ -198,12 +198,16 @@ class MainForm : public QMainWindow {
   void ViewReminders();
   void ViewAttached();
   void ViewMarked();
+  void FileCompact();
+  void FileReindex();
+  void FileUpdate();
 
   // Writes an edited page back (the editor installs it); SaveRec calls it only when the shown
   // database page may have changed.
   std::function<void()> save_rec;
 
-  // Ends the program after a failed start-up (default: QCoreApplication::exit(1)). Tests replace it.
+  // Ends the program after a failed start-up or an index rebuild (default:
+  // QCoreApplication::exit with 1, or 0 after the rebuild). Tests replace it.
   std::function<void()> on_quit;
 
   // Asks the password of an encrypted page; empty when cancelled. Tests may replace it.

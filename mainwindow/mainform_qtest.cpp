@@ -102,6 +102,8 @@ class MainFormTest : public QObject {
   void ScannerErrorIsShownAtOnce();
   void DamagedReminderFileWarnsAndScans();
   void SecondInstanceOnLockedNotebookEnds();
+  void CompactDatabaseKeepsPageAndLock();
+  void LogOptionWritesWarnings();
 
  private:
   // Starts a window on the test notebook with the given program directory.
@@ -123,6 +125,8 @@ class MainFormTest : public QObject {
   QList<Shown> shown_;
   QList<QUrl> opened_;
   bool quit_called_ = false;
+  bool answer_yes_ = false;
+  bool log_on_ = false;
 };
 
 void MainFormTest::init() {
@@ -131,10 +135,12 @@ void MainFormTest::init() {
   shown_.clear();
   opened_.clear();
   quit_called_ = false;
+  log_on_ = false;
   quor::SetMessageSink([this](MessageKind kind, const QString& text) {
     shown_.append({kind, text});
-    return false;
+    return kind == MessageKind::kQuestion && answer_yes_;
   });
+  answer_yes_ = false;
   quor::SetUrlOpener([this](const QUrl& url) {
     opened_.append(url);
     return true;
@@ -187,6 +193,7 @@ MainForm* MainFormTest::Start(const QString& program_dir, bool expect_start) {
   quor::StartOptions options;
   options.program_dir = (program_dir.isEmpty() ? QString(QUOR_BIN_DIR "/") : program_dir).toStdString();
   options.data_file_arg = data_file_.toStdString();
+  options.log_on = log_on_;
   form_ = std::make_unique<MainForm>(options);
   form_->on_quit = [this] { quit_called_ = true; };
   form_->Load();
@@ -647,6 +654,46 @@ void MainFormTest::SecondInstanceOnLockedNotebookEnds() {
 
   first.kill();
   first.waitForFinished();
+}
+
+void MainFormTest::CompactDatabaseKeepsPageAndLock() {
+  MainForm* form = Start();
+  QVERIFY(form);
+  int32_t rn = kFour;
+  form->rdrec(rn, true);
+  const qint64 before = QFileInfo(DataDir() + "quor.qdb").size();
+  answer_yes_ = true;
+  form->Action("mnuFileCompact")->trigger();
+  QCOMPARE(shown_.size(), 2);
+  QCOMPARE(shown_[0].kind, MessageKind::kQuestion);
+  QCOMPARE(shown_[0].text, QString("Compacting removes deleted records so the database will take "
+                                   "up less disk space.\r\n\r\nCompact the database now?"));
+  QCOMPARE(shown_[1].kind, MessageKind::kInfo);
+  QVERIFY2(shown_[1].text.startsWith("The database has been compacted: "), qPrintable(shown_[1].text));
+  QVERIFY(QFileInfo(DataDir() + "quor.qdb").size() < before);
+  QCOMPARE(form->db->Key(), kFour);
+  QVERIFY(BodyText().contains("Four"));
+  // The window holds the notebook's lock again.
+  quor::QuorDB other;
+  QVERIFY_THROWS_EXCEPTION(quor::QuorError, other.OpenQuor(DataDir().toStdString() + "quor", true));
+}
+
+void MainFormTest::LogOptionWritesWarnings() {
+  QVERIFY(WriteFile(DataDir() + "reminder.kzd", "230\r\n#20"));
+  log_on_ = true;
+  MainForm* form = Start(FakeProgramDir(
+      "printf '230\\r\\n#%s#\\r\\n' \"$(date +%Y-%m-%d)\" > \"$1reminder.kzd\"\n"));
+  QVERIFY(form);
+  QCOMPARE(Texts(MessageKind::kWarning).size(), 1);
+  CloseForm();
+  QFile log(DataDir() + "quor.log");
+  QVERIFY(log.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = log.readAll().split('\n');
+  QVERIFY(lines.size() >= 7);
+  QCOMPARE(lines[0], QByteArray("Quorvane 3 Version 3.08\r"));
+  QCOMPARE(lines[2], "Data location: " + DataDir().toUtf8() + "\r");
+  QVERIFY2(lines[4].startsWith("1. Error reading reminders\r"), lines[4].constData());
+  QVERIFY(lines[lines.size() - 2].startsWith("Closed at "));
 }
 
 int main(int argc, char** argv) {
