@@ -157,9 +157,11 @@ TEST_F(RemindTest, ListsDuePagesOnceInDataFileOrder) {
 
 TEST_F(RemindTest, StaleSecondActiveCopyIsListedOnce) {
   const std::string past = Mdy(Shift(today_, -2));
-  // Page 2's reminder was cleared in its newer copy; page 1 is due in both copies.
-  WriteNotebook(FileHeader(2) + Copy('A', 1, past, "One stale") + Copy('A', 2, past, "Two stale") +
-                Copy('A', 1, past, "One") + Copy('A', 2, kNone, "Two"));
+  // Page 2's reminder was cleared in its newer copy; page 1 is due in both copies; page 3 was
+  // deleted after a crash had left a stale copy of it.
+  WriteNotebook(FileHeader(3) + Copy('A', 1, past, "One stale") + Copy('A', 2, past, "Two stale") +
+                Copy('A', 3, past, "Three stale") + Copy('A', 1, past, "One") +
+                Copy('A', 2, kNone, "Two") + Copy('D', 3, past, "Three deleted"));
   ASSERT_EQ(RemindHere(), kOk) << Stderr();
   EXPECT_EQ(Kzd(), KzdOf({1}));
   EXPECT_EQ(Htm(), HtmHead() + "1. One<BR>\r\n\r\n</P></BODY></HTML>\r\n");

@@ -131,10 +131,8 @@ ScanResult ScanRecords(LineReader& lines, std::chrono::year_month_day today) {
       truncated("record " + std::to_string(key));
       break;
     }
-    if (current) {
-      last[key] = candidates.size();
-      candidates.push_back(Candidate{key, due, std::move(title)});
-    }
+    last[key] = candidates.size();
+    candidates.push_back(Candidate{key, due, std::move(title)});
   }
 
   for (std::size_t i = 0; i < candidates.size(); ++i) {

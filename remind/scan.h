@@ -67,9 +67,10 @@ struct ScanResult {
 };
 
 // Reads the record copies that follow the file header line. A copy in state "D" is passed over;
-// any other copy whose reminder date is on or before `today` is due. When a record number has
-// more than one copy that is not "D" (a crash can leave a stale one behind), its last copy in the
-// file is its current one and alone decides. Never throws for any content of the file.
+// any other copy whose reminder date is on or before `today` is due. Copies are only ever
+// appended, so the last copy of a record number is its current one and alone decides: a stale
+// second "A" copy that a crash left behind earlier in the file is not listed, nor listed twice.
+// Never throws for any content of the file.
 ScanResult ScanRecords(LineReader& lines, std::chrono::year_month_day today);
 
 // The first line of the data file: false with *err "Invalid database format" when it does not
