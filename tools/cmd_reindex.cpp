@@ -73,6 +73,7 @@ int RunSearch(const std::vector<std::string>& args) {
     std::cout << "No pages were found\n";
     return kExitOk;
   }
+  std::cout << result.count << (result.count == 1 ? " page" : " pages") << " found\n";
   QuorDB db;
   db.OpenQuor(QuorBase(dir), /*DoLock=*/false);
   int i = 0;

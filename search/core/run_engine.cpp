@@ -1,6 +1,7 @@
 #include "search/core/run_engine.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -199,7 +200,8 @@ bool WordEngine::EngineEnded() {
   for (auto it = running_.begin(); it != running_.end();) {
     int status = 0;
     pid_t r = ::waitpid(*it, &status, WNOHANG);
-    if (r == 0) {
+    // A program that lets the system reap its children gets ECHILD: the process itself tells.
+    if (r == 0 || (r < 0 && errno == ECHILD && ::kill(*it, 0) == 0)) {
       ++it;
       continue;
     }

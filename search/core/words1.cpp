@@ -198,16 +198,39 @@ bool IsDigitAt(std::string_view text, std::size_t position) {
 }
 
 void StripComments(std::string* text) {
+  // One pass with the result of removing each comment in turn: the text kept so far never holds
+  // a whole "<!--", but a removal can join one from its tail and the text after the comment.
+  static constexpr std::string_view kOpen = "<!--";
+  if (text->find(kOpen) == std::string::npos) return;
+  std::string kept;
+  kept.reserve(text->size());
+  std::size_t from = 0;
   for (;;) {
-    std::size_t open = text->find("<!--");
-    if (open == std::string::npos) return;
-    std::size_t close = text->find("-->", open + 4);
-    if (close == std::string::npos) {
-      text->resize(open);
-      return;
+    std::size_t joined = 0;
+    for (std::size_t k = kOpen.size() - 1; k >= 1 && joined == 0; --k) {
+      if (kept.size() >= k && std::string_view(kept).substr(kept.size() - k) == kOpen.substr(0, k) &&
+          std::string_view(*text).substr(from, kOpen.size() - k) == kOpen.substr(k)) {
+        joined = k;
+      }
     }
-    text->erase(open, close + 3 - open);
+    std::size_t after_open;
+    if (joined > 0) {
+      kept.resize(kept.size() - joined);
+      after_open = from + kOpen.size() - joined;
+    } else {
+      std::size_t open = text->find(kOpen, from);
+      if (open == std::string::npos) {
+        kept.append(*text, from, std::string::npos);
+        break;
+      }
+      kept.append(*text, from, open - from);
+      after_open = open + kOpen.size();
+    }
+    std::size_t close = text->find("-->", after_open);
+    if (close == std::string::npos) break;  // the rest, end mark included, is dropped
+    from = close + 3;
   }
+  text->swap(kept);
 }
 
 std::string NextTextWord(std::string_view text, std::size_t* position) {

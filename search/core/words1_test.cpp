@@ -98,6 +98,10 @@ TEST(Words1Test, IsDigitAtAndStripComments) {
   text = "<!---->z";
   StripComments(&text);
   EXPECT_EQ(text, "z");
+  // Removing a comment can join the start of another one.
+  text = "a<!<!-- x -->-- y -->b<<!--1-->!<!--2-->--3-->c";
+  StripComments(&text);
+  EXPECT_EQ(text, "abc");
 }
 
 TEST(Words1Test, UpperCaseMapsOnlyWhereWindows1252HasTheCapital) {

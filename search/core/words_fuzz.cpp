@@ -10,9 +10,30 @@
 #include "search/core/run_engine.h"
 #include "search/core/words1.h"
 
+namespace {
+
+// Comment removal as the plain loop: while a "<!--" is left, cut it up to the first "-->" after
+// it (or to the end).
+std::string StripCommentsSlowly(std::string text) {
+  for (;;) {
+    std::size_t open = text.find("<!--");
+    if (open == std::string::npos) return text;
+    std::size_t close = text.find("-->", open + 4);
+    text = close == std::string::npos ? text.substr(0, open)
+                                      : text.substr(0, open) + text.substr(close + 3);
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::string text(input);
+  if (size < 4096) {
+    std::string stripped = text;
+    quor::StripComments(&stripped);
+    if (stripped != StripCommentsSlowly(text)) std::abort();
+  }
   for (bool title : {false, true}) {
     std::string list = title ? quor::TitleWords(text) : quor::TextWords(text);
     for (const std::string& word : quor::WordListLines(list)) {

@@ -21,6 +21,12 @@ mkdir -p "$4"
 work=$(cd "$4" && pwd)
 runs=${RUNS:-30}
 
+# hyperfine -N runs its --prepare commands without a shell too: each step is a small script.
+prep() {  # prep NAME COMMANDS: writes $work/NAME.sh
+  printf '#!/bin/sh\nset -e\n%s\n' "$2" > "$work/$1.sh"
+  echo "sh $work/$1.sh"
+}
+
 mean_ms() {  # mean and standard deviation of a hyperfine JSON file, in ms
   python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print("%.2f ms (± %.2f)" % (r["mean"]*1000, r["stddev"]*1000))' "$1"
 }
@@ -33,8 +39,8 @@ for n in 2500 5000; do
   d="$work/nb$n"
   if [ ! -e "$d/quor.qdb" ]; then
     "$bin/quortool" create "$d" >/dev/null
-    find "$corpus" -maxdepth 1 -name '*.html' | sort | head -n "$n" |
-      xargs -n 2000 "$bin/quortool" import "$d" >/dev/null
+    find "$corpus" -maxdepth 1 -name '*.html' -print0 | sort -z > "$work/corpus.list"
+    head -z -n "$n" "$work/corpus.list" | xargs -0 -n 2000 "$bin/quortool" import "$d" >/dev/null
   fi
 done
 "$bin/quortool" create "$work/empty" >/dev/null 2>&1 || true
@@ -48,7 +54,7 @@ for d in "$work/nb2500" "$work/nb5000" "$nb"; do
   "$bin/index_bench" commands "$d" "$work/rebuild.txt" 2>/dev/null
   mkdir -p "$work/eng"
   hyperfine -N --warmup 1 --runs 5 --export-json "$work/engine-$(basename "$d").json" \
-    --prepare "cp $work/empty/quor.ixA $work/empty/quor.ixB $work/empty/quor.ixC $work/eng/ && cp $work/rebuild.txt $work/eng/in.txt" \
+    --prepare "$(prep engine "cp $work/empty/quor.ixA $work/empty/quor.ixB $work/empty/quor.ixC $work/eng/ && cp $work/rebuild.txt $work/eng/in.txt")" \
     "$bin/quorwd $work/eng/quor $work/eng/in $work/eng/out" >/dev/null 2>&1
   echo "$pages pages: reindex $(mean_ms "$work/reindex-$(basename "$d").json"), of it quorwd $(mean_ms "$work/engine-$(basename "$d").json")"
 done
@@ -66,7 +72,7 @@ for i in "${!queries[@]}"; do
   q=${queries[$i]}
   printf '$X\r\n%s\r\n$L\r\n\r\n' "$q" > "$work/search$i.txt"
   hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/search$i.json" \
-    --prepare "cp $work/search$i.txt $nb/in.txt" \
+    --prepare "$(prep search "cp $work/search$i.txt $nb/in.txt")" \
     "$bin/quorwd $nb/quor $nb/in $nb/out" >/dev/null 2>&1
   found=$(sed -n '/^\$L/{n;p;q}' "$nb/out.txt" | tr -d '\r')
   hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/fts$i.json" \
@@ -89,7 +95,7 @@ mkdir -p "$work/upd"
 cp "$nb/quor.ixA" "$nb/quor.ixB" "$nb/quor.ixC" "$work/upd/"
 cp -r "$work/upd" "$work/upd.orig"
 hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/update.json" \
-  --prepare "cp $work/upd.orig/quor.ixA $work/upd.orig/quor.ixB $work/upd.orig/quor.ixC $work/upd/ && cp $work/update.txt $work/upd/in.txt" \
+  --prepare "$(prep update "cp $work/upd.orig/quor.ixA $work/upd.orig/quor.ixB $work/upd.orig/quor.ixC $work/upd/ && cp $work/update.txt $work/upd/in.txt")" \
   "$bin/quorwd $work/upd/quor $work/upd/in $work/upd/out" >/dev/null 2>&1
 echo "update of page $key ($(grep -c . "$work/update.txt") command lines): $(mean_ms "$work/update.json")"
 hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/fts-update.json" \
