@@ -190,7 +190,9 @@ TEST_F(CheckTest, TruncatedOrFlippedFilesNeverCrash) {
     std::string_view prefix = std::string_view(sound_.data).substr(0, n);
     CheckReport r = CheckNotebookFiles(prefix, sound_.index);
     bool copy_boundary = prefix.size() >= 9 && prefix.substr(prefix.size() - 9) == "</BODY>\r\n";
-    if (!copy_boundary) EXPECT_FALSE(r.sound()) << n;
+    if (!copy_boundary) {
+      EXPECT_FALSE(r.sound()) << n;
+    }
   }
   for (size_t n = 0; n <= sound_.index.size(); ++n) {
     CheckNotebookFiles(sound_.data, std::string_view(sound_.index).substr(0, n));

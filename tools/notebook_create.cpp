@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/index_files.h"
+#include "search/core/reindex.h"
 #include "store/quordb.h"
 #include "store/record_format.h"
 #include "tools/quortool.h"
@@ -114,6 +115,18 @@ void CreateNotebook(const std::string& dir) {
   }
   SyncDirectory(dir_value);
   cleanup.Keep();
+}
+
+std::string CreateIndexedNotebook(const std::string& dir, const std::string& program_dir) {
+  CreateNotebook(dir);
+  try {
+    RebuildWordIndex(DirValue(dir), program_dir);
+  } catch (const std::exception& e) {
+    std::string msg = e.what();
+    for (size_t p; (p = msg.find("\r\n")) != std::string::npos;) msg.replace(p, 2, ": ");
+    return msg.empty() ? "the word index could not be rebuilt" : msg;
+  }
+  return "";
 }
 
 }  // namespace quor

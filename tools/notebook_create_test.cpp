@@ -86,7 +86,9 @@ TEST(CreateNotebookTest, RefusesToOverwriteAnyNotebookFile) {
                 tmp.path() + " already holds a notebook (" + path + " exists); nothing was changed");
     }
     EXPECT_EQ(ReadFile(path), "keep me");
-    if (std::string(ext) != ".qdb") EXPECT_FALSE(std::filesystem::exists(tmp.path() + "quor.qdb"));
+    if (std::string(ext) != ".qdb") {
+      EXPECT_FALSE(std::filesystem::exists(tmp.path() + "quor.qdb"));
+    }
   }
 }
 

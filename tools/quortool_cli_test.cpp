@@ -57,6 +57,10 @@ TEST_F(QuortoolTest, CreateCheckListShow) {
   const std::string dir = tmp_.path() + "nb";
   auto created = Run({"create", dir});
   EXPECT_EQ(created.exit_code, 0) << created.err;
+  EXPECT_EQ(created.err, "");  // the welcome page's words went into the word index
+  auto found = Run({"search", dir, "welcome AND quorvane"});
+  EXPECT_EQ(found.exit_code, 0) << found.err;
+  EXPECT_NE(found.out.find("1\tWelcome to Quorvane"), std::string::npos) << found.out;
   auto again = Run({"create", dir});
   EXPECT_EQ(again.exit_code, 1);
   EXPECT_EQ(again.err, "quortool: " + dir + "/ already holds a notebook (" + dir +

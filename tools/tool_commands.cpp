@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "search/core/reindex.h"
 #include "store/cp1252.h"
 #include "store/quordb.h"
 #include "store/record_format.h"
@@ -87,9 +88,14 @@ void WriteFileWhole(const std::string& path, std::string_view bytes) {
 
 int RunCreate(const std::vector<std::string>& args) {
   ExpectArgs(args, 1, 1);
-  CreateNotebook(args[0]);
+  std::string not_indexed = CreateIndexedNotebook(args[0], ProgramDirectory());
   std::cout << "Created a notebook in " << DirValue(args[0]) << " with its welcome page (page 1)."
             << std::endl;
+  if (!not_indexed.empty()) {
+    std::cerr << "quortool: the welcome page's words are not in the word index yet ("
+              << not_indexed << "); quortool reindex " << args[0] << " puts them there"
+              << std::endl;
+  }
   return kExitOk;
 }
 
