@@ -49,7 +49,7 @@ frmAbout::frmAbout(QWidget* owner, const QString& program_dir, const QString& da
   picIcon = new QLabel(this);
   picIcon->setObjectName(QStringLiteral("picIcon"));
   place(picIcon, kIconRect);
-  picIcon->setPixmap(QIcon(QStringLiteral(":/quor/quorvane.svg")).pixmap(picIcon->size()));
+  picIcon->setPixmap(ProgramIcon().pixmap(picIcon->size()));
 
   lblTitle = new QLabel(QString::fromLatin1(kProgramTitle), this);
   lblTitle->setObjectName(QStringLiteral("lblTitle"));

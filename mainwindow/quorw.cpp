@@ -112,7 +112,7 @@ class HelpWindowWidget : public QWidget {
     setObjectName(QStringLiteral("frmHelp"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromLatin1(kProgramTitle) + QStringLiteral(" Help"));
-    setWindowIcon(QIcon(QStringLiteral(":/quor/quorvane.svg")));
+    setWindowIcon(ProgramIcon());
     resize(640, 560);
     viewer_ = new QTextBrowser(this);
     viewer_->setObjectName(QStringLiteral("txtHelp"));
@@ -146,6 +146,8 @@ class HelpWindowWidget : public QWidget {
 };
 
 }  // namespace
+
+QIcon ProgramIcon() { return QIcon(QStringLiteral(":/quor/quorvane.png")); }
 
 QString VersionText() {
   return QString::fromStdString(VersionText(QUOR_VERSION_MAJOR, QUOR_VERSION_MINOR));

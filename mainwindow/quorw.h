@@ -14,6 +14,7 @@
 #include <optional>
 
 class QCheckBox;
+class QIcon;
 class QWidget;
 
 namespace quor {
@@ -29,6 +30,9 @@ inline constexpr char kProductPage[] = "https://quorvane.github.io/";
 // The application id shared by the desktop entry, the AppStream metainfo and the icon; main()
 // gives it to QGuiApplication::setDesktopFileName so the desktop matches windows to the entry.
 inline constexpr char kAppId[] = "io.github.quorvane.Quorvane";
+
+// The program icon (for QApplication::setWindowIcon and the About box).
+QIcon ProgramIcon();
 
 // "3.08" for version 3.8: the major version, ".", the minor version as two digits.
 QString VersionText();
