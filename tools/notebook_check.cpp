@@ -7,6 +7,7 @@
 
 #include "store/page_cipher.h"
 #include "store/record_format.h"
+#include "tools/notebook_compact.h"
 #include "tools/quortool.h"
 
 namespace quor {
@@ -540,9 +541,17 @@ CheckReport CheckNotebook(const std::string& dir) {
   const std::string base = QuorBase(dir);
   std::string data = ReadWholeFile(base + std::string(kDataExtension));
   const std::string index_path = base + std::string(kIndexExtension);
-  if (!FileExists(index_path)) return CheckNotebookFiles(data, std::nullopt);
-  std::string index = ReadWholeFile(index_path);
-  return CheckNotebookFiles(data, index);
+  CheckReport report = FileExists(index_path)
+                           ? CheckNotebookFiles(data, ReadWholeFile(index_path))
+                           : CheckNotebookFiles(data, std::nullopt);
+  // Compaction renames its new data file into place before its new index.
+  const std::string waiting = index_path + std::string(kCompactSuffix);
+  if (FileExists(waiting) && !FileExists(base + std::string(kDataExtension) +
+                                         std::string(kCompactSuffix))) {
+    Faults(&report).Add(waiting + " is left by an interrupted compaction; quortool compact " +
+                        dir + " finishes it");
+  }
+  return report;
 }
 
 }  // namespace quor

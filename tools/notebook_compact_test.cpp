@@ -146,7 +146,11 @@ TEST_F(CompactTest, FinishesACompactionInterruptedBetweenItsRenames) {
   // The crash came after the data file was renamed into place, before the index was.
   WriteFile(dir_.path() + "quor.qdb", new_data);
   WriteFile(dir_.path() + "quor.ix0.compact", new_index);
-  EXPECT_FALSE(CheckNotebook(dir_.path()).sound());
+  CheckReport interrupted = CheckNotebook(dir_.path());
+  ASSERT_FALSE(interrupted.faults.empty());
+  EXPECT_EQ(interrupted.faults.back(), dir_.path() + "quor.ix0.compact is left by an interrupted "
+                                        "compaction; quortool compact " + dir_.path() +
+                                        " finishes it");
 
   CompactResult r = CompactNotebook(dir_.path());
   EXPECT_TRUE(r.finished_interrupted);
