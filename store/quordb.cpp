@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <unordered_set>
@@ -53,8 +54,16 @@ class LineReader {
   bool Fill() {
     buf_.erase(0, pos_);
     pos_ = 0;
+    // Nothing of a notebook lies past the last 24-bit position: a longer (damaged) file ends
+    // there for the reader, so no page can grow without bound in memory.
+    if (offset_ >= kMaxDataFileSize) {
+      eof_ = true;
+      return true;
+    }
     std::string chunk;
-    error_ = ReadAt(fd_, offset_, kReadChunk, &chunk);
+    const size_t want =
+        static_cast<size_t>(std::min<int64_t>(kReadChunk, kMaxDataFileSize - offset_));
+    error_ = ReadAt(fd_, offset_, want, &chunk);
     if (error_ != 0) return false;
     if (chunk.empty()) eof_ = true;
     offset_ += static_cast<int64_t>(chunk.size());

@@ -443,6 +443,11 @@ TEST_F(QuorDbTest, CapacityRefusalsWriteNothing) {
   db_.SetText(std::string(200 - 54 - 2 - 3 - 8 - 9 - 2, 'z'));
   db_.Update();
   EXPECT_EQ(static_cast<int64_t>(nb_.data().size()), kMaxDataFileSize);
+  const int32_t at_limit = db_.Key();
+  Reopen();
+  db_.SeekQuor(at_limit);
+  EXPECT_EQ(db_.Title(), "t");
+  EXPECT_EQ(db_.Text().size(), 122u);
 }
 
 TEST_F(QuorDbTest, InterruptedNewPageNumberIsNotReused) {
