@@ -23,8 +23,8 @@ TEST(Cp1252Test, Conversions) {
   };
   const Row rows[] = {
       {"abc", "abc", "abc"},
-      {"\xE2\x82\xAC", "\x80", "\x80"},                        // euro sign
-      {"caf\xC3\xA9", "caf\xE9", "caf\xE9"},                   // e acute
+      {"\xE2\x82\xAC", "\x80", "\x80"},                         // euro sign
+      {"caf\xC3\xA9", "caf\xE9", "caf\xE9"},                    // e acute
       {"\xE2\x80\x9Cq\xE2\x80\x9D", "\x93q\x94", "\x93q\x94"},  // curly quotes
       {"\xCE\xA9", "&#937;", "?"},                              // Greek omega
       {"a\xF0\x9F\x98\x80z", "a&#128512;z", "a?z"},             // emoji

@@ -35,10 +35,10 @@ bool FromHex(std::string_view digits, std::string* out);
 
 // --- Sealed form -----------------------------------------------------------------------------
 
-inline constexpr size_t kSaltSize = crypto_pwhash_SALTBYTES;        // 16
-inline constexpr size_t kNonceSize = crypto_secretbox_NONCEBYTES;   // 24
-inline constexpr size_t kKeySize = crypto_secretbox_KEYBYTES;       // 32
-inline constexpr size_t kMacSize = crypto_secretbox_MACBYTES;       // 16
+inline constexpr size_t kSaltSize = crypto_pwhash_SALTBYTES;       // 16
+inline constexpr size_t kNonceSize = crypto_secretbox_NONCEBYTES;  // 24
+inline constexpr size_t kKeySize = crypto_secretbox_KEYBYTES;      // 32
+inline constexpr size_t kMacSize = crypto_secretbox_MACBYTES;      // 16
 // Argon2id cost: about a tenth of a second on a desktop, paid once per page opened.
 inline constexpr unsigned long long kPwhashOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 inline constexpr size_t kPwhashMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;

@@ -170,9 +170,7 @@ void QuorDB::SetPassword(std::string_view password) {
   page_key_.Clear();
 }
 
-void QuorDB::SetTitle(std::string_view title) {
-  title_.assign(title.substr(0, title.find('\r')));
-}
+void QuorDB::SetTitle(std::string_view title) { title_.assign(title.substr(0, title.find('\r'))); }
 
 void QuorDB::SetText(std::string_view text) {
   std::string err;
@@ -345,8 +343,8 @@ void QuorDB::ReadCopy(int32_t asked, bool whole) {
                               std::to_string(h.key));
   }
   if (!Readable(h.status)) {
-    RaiseReadError(asked, "Record " + std::to_string(asked) + " has invalid status: " +
-                              std::string(1, h.status));
+    RaiseReadError(asked, "Record " + std::to_string(asked) +
+                              " has invalid status: " + std::string(1, h.status));
   }
   next();
   title_ = line;
@@ -416,8 +414,8 @@ void QuorDB::Decrypt(std::string_view Password) {
 
 int64_t QuorDB::DataSize() {
   struct stat st;
-  if (::fstat(data_fd_, &st) != 0) RaiseError("Error writing Quorvane database\r\n" + data_path_ +
-                                              "\r\n" + ErrorText(errno));
+  if (::fstat(data_fd_, &st) != 0)
+    RaiseError("Error writing Quorvane database\r\n" + data_path_ + "\r\n" + ErrorText(errno));
   return st.st_size;
 }
 
@@ -534,8 +532,7 @@ std::string QuorDB::BodyToStore(int* cipher) {
 }
 
 void QuorDB::CheckAppend(int64_t size, size_t bytes) {
-  if (size + static_cast<int64_t>(bytes) > kMaxDataFileSize)
-    RaiseError(std::string(kDataFileFull));
+  if (size + static_cast<int64_t>(bytes) > kMaxDataFileSize) RaiseError(std::string(kDataFileFull));
 }
 
 void QuorDB::StoreNew(char status) {

@@ -39,13 +39,13 @@ inline constexpr std::string_view kNoRecordNumbersLeft =
     "The notebook is full: all record numbers up to 999999 have been given out.";
 inline constexpr std::string_view kDataFileFull =
     "The notebook is full: the data file cannot grow past 16,777,215 bytes.";
-inline constexpr std::string_view kChainLoop =
-    "Target is already in the chain of this page.";
+inline constexpr std::string_view kChainLoop = "Target is already in the chain of this page.";
 inline constexpr std::string_view kNoPassword = "wrseq: no password";
 inline constexpr std::string_view kWrongPassword = "Wrong password.";
 inline constexpr std::string_view kTextStillSealed =
     "The text of this page is still encrypted: open it with its password first.";
-inline constexpr std::string_view kEncryptedTextDamaged = "The encrypted text of this page is damaged.";
+inline constexpr std::string_view kEncryptedTextDamaged =
+    "The encrypted text of this page is damaged.";
 
 class QuorDB {
  public:
@@ -183,7 +183,7 @@ class QuorDB {
   char status_ = kStatusNew;
   int32_t key_ = 0;
   bool encrypted_ = false;
-  int stored_cipher_ = 0;       // column 9 of the copy on disk
+  int stored_cipher_ = 0;        // column 9 of the copy on disk
   bool text_is_sealed_ = false;  // text_ is still the stored (encrypted) body
   std::string sealed_body_;      // the stored body of an encrypted page
   int16_t form_ = 0;
@@ -195,7 +195,7 @@ class QuorDB {
   std::string title_;
   std::string text_;
   std::string password_;
-  PageKey page_key_;           // derived once for the current page and password
+  PageKey page_key_;  // derived once for the current page and password
   int32_t page_key_record_ = 0;
   std::string error_;
 };

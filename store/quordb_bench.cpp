@@ -56,8 +56,10 @@ std::vector<std::string> Pieces() {
     std::string crlf;
     for (char c : body) {
       if (c == '\r') continue;
-      if (c == '\n') crlf += "\r\n";
-      else crlf += c;
+      if (c == '\n')
+        crlf += "\r\n";
+      else
+        crlf += c;
     }
     for (size_t at = 0; at < crlf.size();) {
       size_t end = std::min(crlf.size(), at + kPieceBytes);

@@ -106,9 +106,8 @@ class CrashTest : public ::testing::Test {
       }
       const bool had = before_.count(changed) > 0;
       const bool has = now.count(changed) > 0;
-      const bool as_before =
-          had == has && (!has || (now[changed].title == before_[changed].title &&
-                                  now[changed].text == before_[changed].text));
+      const bool as_before = had == has && (!has || (now[changed].title == before_[changed].title &&
+                                                     now[changed].text == before_[changed].text));
       const bool as_after =
           after.has_value() == has &&
           (!has || (now[changed].title == after->title && now[changed].text == after->text));

@@ -5,7 +5,8 @@
 // Data file: Windows-1252 text, every line ended by CR LF. Positions are 1-based byte offsets.
 //
 //   file header (first line, 25 characters)
-//     col 1 "H" | 2-4 HeaderA | 5-6 HeaderB | 7-12 Last | 13-18 HeaderC | 19 HeaderD | 20-25 HomeKey
+//     col 1 "H" | 2-4 HeaderA | 5-6 HeaderB | 7-12 Last | 13-18 HeaderC | 19 HeaderD | 20-25
+//     HomeKey
 //   then record copies, back to back:
 //     record header line (54 characters)
 //       col 1 "R" | 2 Status (A, P, D) | 3-8 Key | 9 Encrypted (0 plain, 1 legacy XOR, 2 sealed)
@@ -39,8 +40,8 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 inline constexpr std::string_view kLockFileContent = "1\r\n";
 
 // --- Limits ----------------------------------------------------------------------------------
-inline constexpr int32_t kMaxRecordNumber = 999999;        // six digits in every number field
-inline constexpr int64_t kMaxDataFileSize = 16777215;      // largest 24-bit position
+inline constexpr int32_t kMaxRecordNumber = 999999;    // six digits in every number field
+inline constexpr int64_t kMaxDataFileSize = 16777215;  // largest 24-bit position
 inline constexpr int kIndexEntrySize = 3;
 
 // --- File header line ------------------------------------------------------------------------
@@ -177,8 +178,9 @@ void EncodeIndexEntry(int64_t position, unsigned char bytes[3]);
 inline constexpr double kNoDateValue = -1;
 
 // Stored date text to date value: "00000000" gives -1; 8 digits "MMddyyyy" the date; 14 digits
-// "MMddyyyyhhmmss" the date and time (a date part of zeros is no date too). A month or day beyond its range carries over into the next
-// (month 13 is January of the following year). False for any other text.
+// "MMddyyyyhhmmss" the date and time (a date part of zeros is no date too). A month or day beyond
+// its range carries over into the next (month 13 is January of the following year). False for any
+// other text.
 bool ParseStamp(std::string_view text, double* out);
 // Date value to "MMddyyyy" (the time of day is dropped); -1 gives "00000000". False when the
 // date's year lies outside 1..9999.

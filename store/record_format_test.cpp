@@ -35,7 +35,8 @@ TEST(RecordFormatTest, ParseHeaderRefusals) {
   const Row rows[] = {
       {kGoodHeader.substr(0, 53), "Header length is wrong:\r\n" + kGoodHeader.substr(0, 53)},
       {kGoodHeader + "0", "Header length is wrong:\r\n" + kGoodHeader + "0"},
-      {"X" + kGoodHeader.substr(1), "Page header doesn't begin with R:\r\nX" + kGoodHeader.substr(1)},
+      {"X" + kGoodHeader.substr(1),
+       "Page header doesn't begin with R:\r\nX" + kGoodHeader.substr(1)},
       {"", "Page header doesn't begin with R:\r\n"},
       {"RA00x012" + kGoodHeader.substr(8), "Type mismatch"},
       {"RA000012X" + kGoodHeader.substr(9), "Type mismatch"},
