@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,17 +39,37 @@ long long FileSize(const std::string& name) {
 bool FileExists(const std::string& name) { return FileSize(name) >= 0; }
 
 // Checks often at first (an engine run takes a millisecond or two), then less often, so a
-// long wait does not keep a core busy.
+// long wait does not keep a core busy. With a pidfd of the engine the pause ends as soon as
+// the engine ends.
 class Backoff {
  public:
-  void Pause() {
-    std::this_thread::sleep_for(delay_);
+  void Pause(int pidfd = -1) {
+    if (pidfd >= 0) {
+      struct pollfd p = {pidfd, POLLIN, 0};
+      int ms = static_cast<int>(std::max<int64_t>(1, delay_.count() / 1000));
+      ::poll(&p, 1, ms);
+    } else {
+      std::this_thread::sleep_for(delay_);
+    }
     delay_ = std::min(delay_ * 2, std::chrono::microseconds(10000));
   }
 
  private:
   std::chrono::microseconds delay_{50};
 };
+
+// A descriptor that becomes readable when the process ends; -1 where the system has none.
+int OpenPidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  long fd = ::syscall(SYS_pidfd_open, pid, 0);
+  if (fd >= 0) {
+    ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return static_cast<int>(fd);
+  }
+#endif
+  (void)pid;
+  return -1;
+}
 
 bool ParseNumber(std::string_view text, int32_t* out) {
   if (text.empty()) return false;
@@ -182,7 +204,10 @@ WordEngine::WordEngine(std::string program_dir, std::string data_dir)
       command_file_(data_dir_ + "in.txt"),
       answer_file_(data_dir_ + "out.txt") {}
 
-WordEngine::~WordEngine() { EngineEnded(); }
+WordEngine::~WordEngine() {
+  EngineEnded();
+  if (last_pidfd_ >= 0) ::close(last_pidfd_);
+}
 
 void WordEngine::SetTimeouts(std::chrono::milliseconds command_file_wait,
                              std::chrono::milliseconds answer_wait) {
@@ -207,6 +232,8 @@ bool WordEngine::EngineEnded() {
     }
     if (*it == last_pid_) {
       last_status_ = r == *it && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (last_pidfd_ >= 0) ::close(last_pidfd_);
+      last_pidfd_ = -1;
     }
     it = running_.erase(it);
   }
@@ -220,7 +247,7 @@ bool WordEngine::WaitUntil(const std::function<bool()>& done, std::chrono::milli
     if (done()) return true;
     if (events_) events_();
     if (Clock::now() >= deadline) return done();
-    backoff.Pause();
+    backoff.Pause(last_pidfd_);
   }
 }
 
@@ -261,7 +288,9 @@ bool WordEngine::SendCommands(std::string_view commands) {
     return false;
   }
   started_ = true;
+  if (last_pidfd_ >= 0) ::close(last_pidfd_);
   last_pid_ = pid;
+  last_pidfd_ = OpenPidfd(pid);
   last_status_ = -1;
   running_.push_back(pid);
   return true;

@@ -133,6 +133,7 @@ class WordEngine {
   bool started_ = false;        // an engine has been started by this object
   std::vector<pid_t> running_;  // engines started and not yet reaped
   pid_t last_pid_ = -1;
+  int last_pidfd_ = -1;  // readable once last_pid_ has ended
   int last_status_ = -1;
 };
 
