@@ -118,8 +118,13 @@ std::string WordsOf(std::string_view text, Kind kind) {
 // Sorted (byte order, as the engine sorts), without repeats.
 std::vector<std::string> WordSet(const std::vector<std::string>& lines) {
   std::vector<std::string> set;
+  set.reserve(lines.size());
   for (const std::string& line : lines) {
-    for (std::string& piece : EngineWordLines(line)) set.push_back(std::move(piece));
+    if (line.size() < kEngineLinePiece) {
+      if (line.size() > 1) set.push_back(line);
+    } else {
+      for (std::string& piece : EngineWordLines(line)) set.push_back(std::move(piece));
+    }
   }
   std::sort(set.begin(), set.end());
   set.erase(std::unique(set.begin(), set.end()), set.end());

@@ -27,8 +27,11 @@ prep() {  # prep NAME COMMANDS: writes $work/NAME.sh
   echo "sh $work/$1.sh"
 }
 
-mean_ms() {  # mean and standard deviation of a hyperfine JSON file, in ms
-  python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print("%.2f ms (± %.2f)" % (r["mean"]*1000, r["stddev"]*1000))' "$1"
+mean_ms() {  # mean, minimum and CPU time (user + system) of a hyperfine JSON file, in ms
+  python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print("mean %.2f ms (± %.2f), min %.2f, cpu %.2f" % (r["mean"]*1000, r["stddev"]*1000, r["min"]*1000, (r["user"]+r["system"])*1000))' "$1"
+}
+cpu_only() {
+  python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][0]; print((r["user"]+r["system"])*1000)' "$1"
 }
 mean_only() {
   python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["mean"]*1000)' "$1"
@@ -81,7 +84,8 @@ for i in "${!queries[@]}"; do
   a=$(mean_only "$work/search$i.json")
   b=$(mean_only "$work/fts$i.json")
   ratio=$(python3 -c "print('%.2f' % ($a / $b))")
-  echo "$q: quorwd $(mean_ms "$work/search$i.json") [$found pages], sqlite3 $(mean_ms "$work/fts$i.json") [$ftsfound pages], ratio $ratio"
+  cpu_ratio=$(python3 -c "print('%.2f' % ($(cpu_only "$work/search$i.json") / $(cpu_only "$work/fts$i.json")))")
+  echo "$q: quorwd $(mean_ms "$work/search$i.json") [$found pages], sqlite3 $(mean_ms "$work/fts$i.json") [$ftsfound pages], ratio of means $ratio, of cpu $cpu_ratio"
 done
 # The whole client side of one search as the command line sees it (start, engine, titles).
 hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/quortool-search.json" \
