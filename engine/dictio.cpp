@@ -129,6 +129,14 @@ bool IndexFile::Read(int64_t offset, void* dst, size_t n) {
   return true;
 }
 
+const unsigned char* IndexFile::Peek(int64_t offset, size_t n) const {
+  if (direct_ || offset < 0 || offset > size_ - static_cast<int64_t>(n)) return nullptr;
+  int64_t end = offset + static_cast<int64_t>(n);
+  if (end <= map_size_) return map_ + offset;
+  if (offset >= map_size_) return tail_.data() + (offset - map_size_);
+  return nullptr;
+}
+
 bool IndexFile::Write(int64_t offset, const void* src, size_t n) {
   if (fd_ < 0 || offset < 0) return false;
   const auto* in = static_cast<const unsigned char*>(src);
@@ -387,16 +395,40 @@ void wrn1(Dictionary& d, int32_t id, int32_t value) {
   WriteField(d, d.afile, int64_t{id} + kFirstRefOffset, value);
 }
 
-// Follows a hash chain from `offset` looking for myword.
+int64_t HashChain(const Dictionary& d, const char* word) {
+  return static_cast<int64_t>(hash2(word) % static_cast<uint32_t>(d.hashsize));
+}
+
+// The record at `offset` in memory when it is plainly sound (inside the records, its word ended
+// by a NUL in time); nullptr sends the caller to readA, which checks and reports everything.
+const unsigned char* PeekRecord(const Dictionary& d, int32_t offset) {
+  if (d.direct || offset < 4LL * d.hashsize) return nullptr;
+  int64_t avail = std::min<int64_t>(kWordOffset + kMaxWordLength + 1, d.afile.Size() - offset);
+  if (avail < kMinWordRecordSize) return nullptr;
+  const unsigned char* p = d.afile.Peek(offset, static_cast<size_t>(avail));
+  if (p == nullptr || std::memchr(p + kWordOffset, 0, static_cast<size_t>(avail - kWordOffset)) == nullptr) {
+    return nullptr;
+  }
+  return p;
+}
+
+// Follows a hash chain from `offset` looking for myword. Records that do not match are
+// compared where they lie; the match is read into arec.
 int32_t wlook2(Dictionary& d, int32_t offset) {
   const int64_t bound = RecordBound(d);
   int64_t steps = 0;
   while (offset != 0) {
-    if (!readA(d, offset)) return 0;
-    if (std::strcmp(d.arec.word, d.myword) == 0) {
-      return d.arec.status == kStatusIgnored ? -1 : offset;
+    const unsigned char* p = PeekRecord(d, offset);
+    if (p != nullptr &&
+        std::strcmp(reinterpret_cast<const char*>(p + kWordOffset), d.myword) != 0) {
+      offset = Get4(p + kHashNextOffset);
+    } else {
+      if (!readA(d, offset)) return 0;
+      if (std::strcmp(d.arec.word, d.myword) == 0) {
+        return d.arec.status == kStatusIgnored ? -1 : offset;
+      }
+      offset = d.arec.hashnext;
     }
-    offset = d.arec.hashnext;
     if (++steps > bound) {
       Damaged(d, d.afile, "a hash chain loops");
       return 0;
@@ -405,8 +437,74 @@ int32_t wlook2(Dictionary& d, int32_t offset) {
   return 0;
 }
 
-int64_t HashChain(const Dictionary& d, const char* word) {
-  return static_cast<int64_t>(hash2(word) % static_cast<uint32_t>(d.hashsize));
+
+// Whether the record at `id` holds `word` (for a hash match in the word table).
+bool RecordHolds(Dictionary& d, int32_t id, const char* word) {
+  const unsigned char* p = PeekRecord(d, id);
+  if (p != nullptr) return std::strcmp(reinterpret_cast<const char*>(p + kWordOffset), word) == 0;
+  return readA(d, id) && std::strcmp(d.arec.word, word) == 0;
+}
+
+WordTable::Entry* FindWord(Dictionary& d, const char* word, uint64_t h) {
+  return d.words.Find(h, [&](int32_t id) { return RecordHolds(d, id, word); });
+}
+
+// Reads hash chain `chain` from `head` to its end into the word table, keeping for each word
+// the first record that holds it.
+void LoadChain(Dictionary& d, int64_t chain, int32_t head) {
+  const int64_t bound = RecordBound(d);
+  int64_t steps = 0;
+  char word[kMaxWordLength + 1];
+  for (int32_t offset = head; offset != 0;) {
+    int32_t next;
+    const unsigned char* p = PeekRecord(d, offset);
+    if (p != nullptr) {
+      std::strcpy(word, reinterpret_cast<const char*>(p + kWordOffset));
+      next = Get4(p + kHashNextOffset);
+    } else {
+      if (!readA(d, offset)) return;
+      std::strcpy(word, d.arec.word);
+      next = d.arec.hashnext;
+    }
+    if (HashChain(d, word) == chain) {
+      uint64_t h = WordTable::Hash(word);
+      if (FindWord(d, word, h) == nullptr) d.words.Insert(h, offset);
+      if (d.failed) return;
+    }
+    offset = next;
+    if (++steps > bound) {
+      Damaged(d, d.afile, "a hash chain loops");
+      return;
+    }
+  }
+  d.chain_loaded[static_cast<size_t>(chain)] = 1;
+}
+
+// wlook2 through the word table: the same result, the chain walked at most once per run.
+int32_t CachedLook(Dictionary& d, int64_t chain, int32_t head) {
+  d.cur_entry = nullptr;
+  if (d.chain_loaded.empty()) d.chain_loaded.assign(static_cast<size_t>(d.hashsize), 0);
+  if (!d.chain_loaded[static_cast<size_t>(chain)]) {
+    LoadChain(d, chain, head);
+    if (d.failed) return 0;
+  }
+  WordTable::Entry* e = FindWord(d, d.myword, WordTable::Hash(d.myword));
+  if (e == nullptr) return 0;
+  const int32_t id = e->id;
+  if (!readA(d, id)) return 0;
+  d.cur_entry = e;
+  return d.arec.status == kStatusIgnored ? -1 : id;
+}
+
+// The word table entry of the word held in arec, when there is one.
+WordTable::Entry* CurEntry(Dictionary& d, int32_t id) {
+  if (d.direct || d.cur_entry == nullptr || d.cur_entry->id != id) return nullptr;
+  return d.cur_entry;
+}
+
+// Looks myword up in hash chain `chain` starting at `head`.
+int32_t Look(Dictionary& d, int64_t chain, int32_t head) {
+  return d.direct ? wlook2(d, head) : CachedLook(d, chain, head);
 }
 
 bool OffsetRoom(Dictionary& d, const IndexFile& f, int64_t end) {
@@ -417,37 +515,51 @@ bool OffsetRoom(Dictionary& d, const IndexFile& f, int64_t end) {
 
 // addrn: `ref` into the first free slot of the word's block chain, or a new head block.
 void addrn(Dictionary& d, int32_t id, int32_t ref) {
-  auto known = d.direct ? d.free_slots.end() : d.free_slots.find(id);
-  if (known == d.free_slots.end() || known->second > 0) {
-    int32_t offset = d.arec.firstblock;
+  const int32_t head = d.arec.firstblock;
+  int32_t offset = head;
+  if (offset != 0) {
+    if (!readB(d, offset)) return;
+    for (int s = 0; s < kBlockSlots; ++s) {
+      if (d.brec.refs[s] == 0) {
+        d.brec.refs[s] = ref;
+        writeB(d, offset);
+        return;
+      }
+    }
+    offset = d.brec.next;
+  }
+  WordTable::Entry* known = CurEntry(d, id);
+  if (known == nullptr || known->free_behind_head != 0) {
     const int64_t bound = BlockBound(d);
     int64_t steps = 0;
     while (offset != 0) {
+      if (++steps > bound) {
+        Damaged(d, d.bfile, "a block chain loops");
+        return;
+      }
       if (!readB(d, offset)) return;
       for (int s = 0; s < kBlockSlots; ++s) {
         if (d.brec.refs[s] == 0) {
           d.brec.refs[s] = ref;
           writeB(d, offset);
-          if (known != d.free_slots.end()) --known->second;
+          if (known != nullptr && known->free_behind_head > 0) --known->free_behind_head;
           return;
         }
       }
       offset = d.brec.next;
-      if (++steps > bound) {
-        Damaged(d, d.bfile, "a block chain loops");
-        return;
-      }
     }
   }
   int64_t end = d.bfile.Size();
   if (!OffsetRoom(d, d.bfile, end + kBlockSize)) return;
-  d.brec.next = d.arec.firstblock;
+  d.brec.next = head;
   d.brec.refs[0] = ref;
   for (int s = 1; s < kBlockSlots; ++s) d.brec.refs[s] = 0;
   writeB(d, end);
   WriteField(d, d.afile, int64_t{id} + kFirstBlockOffset, static_cast<int32_t>(end));
   d.arec.firstblock = static_cast<int32_t>(end);
-  if (!d.direct) d.free_slots[id] = kBlockSlots - 1;
+  // Every block behind the new head is full: the walk above found no free slot, or none was
+  // known to exist.
+  if (known != nullptr) known->free_behind_head = 0;
 }
 
 }  // namespace
@@ -462,7 +574,9 @@ int wopen(Dictionary& d, const std::string& name, std::string* errtext) {
   }
   d.failed = false;
   d.cur = 0;
-  d.free_slots.clear();
+  d.chain_loaded.clear();
+  d.words.Clear();
+  d.cur_entry = nullptr;
   struct Part {
     IndexFile* file;
     const char* ext;
@@ -503,7 +617,8 @@ void wclose(Dictionary& d) {
 int32_t wlook(Dictionary& d, const char* word) {
   if (d.failed) return 0;
   savewd(word, d.myword);
-  return wlook2(d, rhtbl(d, d.afile, HashChain(d, d.myword)));
+  const int64_t chain = HashChain(d, d.myword);
+  return Look(d, chain, rhtbl(d, d.afile, chain));
 }
 
 int32_t wadd(Dictionary& d, const char* word, int32_t ref) {
@@ -511,7 +626,7 @@ int32_t wadd(Dictionary& d, const char* word, int32_t ref) {
   savewd(word, d.myword);
   const int64_t chain = HashChain(d, d.myword);
   const int32_t head = rhtbl(d, d.afile, chain);
-  const int32_t found = wlook2(d, head);
+  const int32_t found = Look(d, chain, head);
   if (d.failed) return 0;
   if (found == -1) return d.cur;
   if (found > 0) {
@@ -539,7 +654,10 @@ int32_t wadd(Dictionary& d, const char* word, int32_t ref) {
   whtbl(d, d.afile, chain, id);
   whtbl(d, d.cfile, pchain, id);
   d.cur = id;
-  if (!d.direct) d.free_slots[id] = 0;
+  if (!d.direct) {
+    d.cur_entry = d.words.Insert(WordTable::Hash(d.myword), id);
+    d.cur_entry->free_behind_head = 0;  // no blocks yet
+  }
   return id;
 }
 
@@ -585,9 +703,10 @@ int wsub(Dictionary& d, int32_t id, int32_t ref) {
       if (d.brec.refs[s] == ref) {
         d.brec.refs[s] = 0;
         writeB(d, offset);
-        if (!d.direct && ref != 0) {
-          auto known = d.free_slots.find(id);
-          if (known != d.free_slots.end()) ++known->second;
+        WordTable::Entry* known = CurEntry(d, id);
+        if (known != nullptr && known->free_behind_head >= 0 && ref != 0 &&
+            offset != d.arec.firstblock) {
+          ++known->free_behind_head;
         }
         return 1;
       }
@@ -634,7 +753,7 @@ int wstatus(Dictionary& d, const char* word, char status) {
   if (status == kStatusIgnored) {
     d.arec.firstblock = 0;
     d.arec.firstref = 0;
-    if (!d.direct) d.free_slots[id] = 0;
+    if (WordTable::Entry* known = CurEntry(d, id)) known->free_behind_head = 0;
   }
   writeA(d, id);
   return 1;

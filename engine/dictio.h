@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/index_format.h"
@@ -58,6 +57,9 @@ class IndexFile {
   int64_t Size() const { return size_; }
   // Copies `n` bytes at `offset`; false when they are not all inside the file.
   bool Read(int64_t offset, void* dst, size_t n);
+  // A pointer to the `n` bytes at `offset` when they lie in memory in one piece; nullptr
+  // otherwise, and always with direct access. Valid until the next Write.
+  const unsigned char* Peek(int64_t offset, size_t n) const;
   // Writes `n` bytes at `offset`; past the end the file grows (a gap is filled with zero bytes).
   bool Write(int64_t offset, const void* src, size_t n);
   // Puts the appended bytes into the file. Returns false when the system refused.
@@ -92,6 +94,66 @@ struct RefBlock {
   int32_t refs[kBlockSlots] = {};
 };
 
+// Words met during a run, by word: the offset of the first record of its hash chain that holds
+// it, and the number of free reference slots in the blocks behind its head block when known
+// (-1 unknown). When the head block is full and that number is 0, a new reference goes straight
+// into a new block, where a walk of the whole chain would find no free slot. Open addressing
+// over 64-bit hashes of the words; a hash match is confirmed by the caller.
+class WordTable {
+ public:
+  struct Entry {
+    uint64_t hash = 0;
+    int32_t id = 0;  // 0: empty slot
+    int32_t free_behind_head = -1;
+  };
+  static uint64_t Hash(const char* word) {
+    uint64_t h = 14695981039346656037ull;
+    for (; *word != '\0'; ++word) h = (h ^ static_cast<unsigned char>(*word)) * 1099511628211ull;
+    return h;
+  }
+  // The entry of a word with hash `h` for which same_word(id) holds, or nullptr.
+  template <class SameWord>
+  Entry* Find(uint64_t h, SameWord same_word) {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      Entry& e = slots_[i];
+      if (e.id == 0) return nullptr;
+      if (e.hash == h && same_word(e.id)) return &e;
+    }
+  }
+  // Adds an entry (the word must not be in the table); pointers to entries become invalid.
+  Entry* Insert(uint64_t h, int32_t id) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    ++used_;
+    return Place(slots_, mask_, Entry{h, id, -1});
+  }
+  void Clear() {
+    slots_.clear();
+    used_ = 0;
+    mask_ = 0;
+  }
+
+ private:
+  static Entry* Place(std::vector<Entry>& slots, size_t mask, const Entry& entry) {
+    size_t i = entry.hash & mask;
+    while (slots[i].id != 0) i = (i + 1) & mask;
+    slots[i] = entry;
+    return &slots[i];
+  }
+  void Grow() {
+    std::vector<Entry> bigger(slots_.empty() ? 1024 : 2 * slots_.size());
+    size_t mask = bigger.size() - 1;
+    for (const Entry& e : slots_) {
+      if (e.id != 0) Place(bigger, mask, e);
+    }
+    slots_.swap(bigger);
+    mask_ = mask;
+  }
+  std::vector<Entry> slots_;
+  size_t used_ = 0;
+  size_t mask_ = 0;
+};
+
 // `wopen` results.
 inline constexpr int kOpened = 1;
 inline constexpr int kOpenFailed = -2;
@@ -120,10 +182,12 @@ struct Dictionary {
   int32_t wplook_next = 0;
   int64_t wplook_steps = 0;
 
-  // Free reference slots of a word's block chain, for words whose whole chain has been seen
-  // during this run: lets a reference go straight into a new block when no slot is free,
-  // where a walk of the whole chain would find none. Never used when `direct`.
-  std::unordered_map<int32_t, int32_t> free_slots;
+  // Shortcuts of the mapped path (never used when `direct`): the words of the hash chains read
+  // in full during this run and the words added since, so that a lookup finds its record
+  // without walking the chain again; `cur_entry` is the entry of the word last looked up.
+  std::vector<char> chain_loaded;
+  WordTable words;
+  WordTable::Entry* cur_entry = nullptr;
 };
 
 // The letter and alphanumeric classes of the engine: ASCII letters and the Windows-1252 letters

@@ -9,24 +9,34 @@
 
 namespace quor {
 
-bool CommandReader::Next(std::string* line) {
+bool CommandReader::Next(std::string_view* line) {
   if (pos_ >= text_.size()) return false;
-  line->clear();
-  while (line->size() < kMaxPiece && pos_ < text_.size()) {
-    char c = text_[pos_];
-    if (c == '\n') {
-      ++pos_;
-      break;
+  // A line end is LF or CR LF and counts as one character, as in a file read in text mode: a
+  // piece is complete when its line end is among the first kMaxPiece characters.
+  const size_t rest = text_.size() - pos_;
+  const char* start = text_.data() + pos_;
+  const size_t window = std::min(rest, kMaxPiece + 2);
+  const char* lf = static_cast<const char*>(std::memchr(start, '\n', window));
+  size_t take;
+  if (lf != nullptr) {
+    size_t k = static_cast<size_t>(lf - start);
+    size_t len = k > 0 && start[k - 1] == '\r' ? k - 1 : k;
+    if (len < kMaxPiece) {
+      *line = std::string_view(start, len);
+      pos_ += k + 1;
+      take = 0;
+    } else {
+      take = kMaxPiece;
     }
-    if (c == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') {
-      pos_ += 2;
-      break;
-    }
-    line->push_back(c);
-    ++pos_;
+  } else {
+    take = std::min(rest, kMaxPiece);
+  }
+  if (take > 0) {
+    *line = std::string_view(start, take);
+    pos_ += take;
   }
   size_t nul = line->find('\0');
-  if (nul != std::string::npos) line->resize(nul);
+  if (nul != std::string_view::npos) *line = line->substr(0, nul);
   return true;
 }
 
@@ -58,7 +68,7 @@ void ignit(Engine& e, const char* word) {
   }
 }
 
-void AddToSet(Engine& e, std::vector<std::string>& set, const std::string& line) {
+void AddToSet(Engine& e, std::vector<std::string_view>& set, std::string_view line) {
   if (line.size() <= 1) return;
   if (set.size() >= kMaxSetLines) {
     e.con.Error("Too many words\n");
@@ -68,7 +78,7 @@ void AddToSet(Engine& e, std::vector<std::string>& set, const std::string& line)
   set.push_back(line);
 }
 
-void SortUnique(std::vector<std::string>& set) {
+void SortUnique(std::vector<std::string_view>& set) {
   std::sort(set.begin(), set.end());
   set.erase(std::unique(set.begin(), set.end()), set.end());
 }
@@ -79,21 +89,28 @@ void doupdate(Engine& e, int32_t ref) {
              static_cast<int>(e.after.size()));
   SortUnique(e.before);
   SortUnique(e.after);
-  std::vector<const std::string*> adds;
+  // Set lines are at most one piece long; the dictionary takes them as C strings.
+  char word[kMaxPiece + 1];
+  auto c_str = [&word](std::string_view v) {
+    std::memcpy(word, v.data(), v.size());
+    word[v.size()] = '\0';
+    return word;
+  };
+  std::vector<std::string_view> adds;
   size_t i = 0, j = 0;
   while (i < e.before.size() || j < e.after.size()) {
     if (j >= e.after.size() || (i < e.before.size() && e.before[i] < e.after[j])) {
-      subit(e, e.before[i++].c_str(), ref);
+      subit(e, c_str(e.before[i++]), ref);
       if (e.dict.failed) return;
     } else if (i >= e.before.size() || e.after[j] < e.before[i]) {
-      adds.push_back(&e.after[j++]);
+      adds.push_back(e.after[j++]);
     } else {
       ++i;
       ++j;
     }
   }
-  for (const std::string* w : adds) {
-    addit(e, w->c_str(), ref);
+  for (std::string_view w : adds) {
+    addit(e, c_str(w), ref);
     if (e.dict.failed) return;
   }
   e.before.clear();
@@ -110,9 +127,12 @@ void WriteList(const RefList& sel, std::string* answer) {
 
 Stop ProcessCommands(Engine& e, std::string_view text, std::string* answer) {
   CommandReader reader(text);
-  std::string line;
+  std::string_view line;
+  char cline[kMaxPiece + 1];
   while (reader.Next(&line)) {
-    const char* l = line.c_str();
+    std::memcpy(cline, line.data(), line.size());
+    cline[line.size()] = '\0';
+    const char* l = cline;
     e.con.Diag(">> <<%s>>\n", l);
     if (l[0] == '$') {
       const char letter = l[1];

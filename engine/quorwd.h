@@ -41,7 +41,7 @@ inline constexpr int kExitNotDeleted = 5;
 class CommandReader {
  public:
   explicit CommandReader(std::string_view text) : text_(text) {}
-  bool Next(std::string* line);
+  bool Next(std::string_view* line);
 
  private:
   std::string_view text_;
@@ -55,8 +55,9 @@ struct Engine {
   Search search;
   char mode = 'W';
   int32_t drecno = 0;
-  std::vector<std::string> before;
-  std::vector<std::string> after;
+  // Word set lines point into the command text, which outlives them.
+  std::vector<std::string_view> before;
+  std::vector<std::string_view> after;
 };
 
 // How ProcessCommands ended.

@@ -167,8 +167,8 @@ TEST(CommandReaderTest, Pieces) {
   for (const Row& row : rows) {
     CommandReader reader(row.text);
     std::vector<std::string> got;
-    std::string line;
-    while (reader.Next(&line)) got.push_back(line);
+    std::string_view line;
+    while (reader.Next(&line)) got.emplace_back(line);
     EXPECT_EQ(got, row.lines) << row.text.size();
   }
 }
