@@ -38,7 +38,9 @@ int RunReindex(const std::vector<std::string>& args) {
   const auto start = std::chrono::steady_clock::now();
   ReindexResult result;
   try {
-    result = RebuildWordIndex(dir, ProgramDirectory(), progress);
+    ReindexOptions options;
+    options.lock_notebook = true;
+    result = RebuildWordIndex(dir, ProgramDirectory(), progress, options);
   } catch (const ReindexError& e) {
     bar.reset();
     throw std::runtime_error(PlainLines(e.what()));

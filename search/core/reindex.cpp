@@ -48,17 +48,18 @@ class TempIndex {
   bool kept_ = false;
 };
 
-}  // namespace
-
-std::string ReindexCommands(const std::string& data_dir, const ReindexProgress& progress,
-                            ReindexResult* result) {
-  std::string commands;
-  QuorDB db;
+// Opens the notebook or throws ReindexError with the store's message.
+void OpenNotebook(QuorDB* db, const std::string& data_dir, bool lock) {
   try {
-    db.OpenQuor(data_dir + "quor", /*DoLock=*/false);
+    db->OpenQuor(data_dir + "quor", lock);
   } catch (const QuorError& e) {
     throw ReindexError(e.what());
   }
+}
+
+// The commands of every page of the open notebook `db` (closed on a failure).
+std::string PageCommands(QuorDB& db, const ReindexProgress& progress, ReindexResult* result) {
+  std::string commands;
   const int32_t last = db.Last();
   try {
     for (int32_t key = 1; key <= last; ++key) {
@@ -80,8 +81,18 @@ std::string ReindexCommands(const std::string& data_dir, const ReindexProgress& 
     db.CloseQuor();
     throw ReindexError(std::string("The word index was not rebuilt.\r\n") + e.what());
   }
-  db.CloseQuor();
   if (progress) progress(last, last);
+  return commands;
+}
+
+}  // namespace
+
+std::string ReindexCommands(const std::string& data_dir, const ReindexProgress& progress,
+                            ReindexResult* result) {
+  QuorDB db;
+  OpenNotebook(&db, data_dir, false);
+  std::string commands = PageCommands(db, progress, result);
+  db.CloseQuor();
   return commands;
 }
 
@@ -89,7 +100,15 @@ ReindexResult RebuildWordIndex(const std::string& data_dir, const std::string& p
                                const ReindexProgress& progress, const ReindexOptions& options) {
   ReindexResult result;
   const std::string base = data_dir + "quor";
-  const std::string commands = ReindexCommands(data_dir, progress, &result);
+  // With the lock asked for, the notebook stays open (and locked) until the new index is in place.
+  QuorDB db;
+  OpenNotebook(&db, data_dir, options.lock_notebook);
+  const std::string commands = PageCommands(db, progress, &result);
+  struct Closer {
+    QuorDB& db;
+    ~Closer() { db.CloseQuor(); }
+  } closer{db};
+  if (!options.lock_notebook) db.CloseQuor();
 
   TempIndex temp(data_dir + kRebuildBase);
   if (CreateEmptyIndex(temp.base()) != 0) {

@@ -29,6 +29,9 @@ struct ReindexOptions {
   EventPump events;                           // lets window events run during the engine run
   WarningSink warn = DefaultWarning;          // the engine client's messages
   std::chrono::milliseconds engine_wait{600000};  // the engine run's time limit
+  // Hold the notebook's lock for the whole rebuild (quortool: the window must not change pages
+  // or the index meanwhile). The window, which holds the lock itself, leaves it off.
+  bool lock_notebook = false;
 };
 
 struct ReindexResult {
@@ -48,8 +51,7 @@ std::string ReindexCommands(const std::string& data_dir, const ReindexProgress& 
 // every current page (title words; text words unless the page is encrypted) to ONE engine run
 // on them, and only when that run succeeded renames them over data_dir + "quor.ixA/.ixB/.ixC".
 // Throws ReindexError with a clear message on any failure; the old index stays then.
-// The notebook is opened for reading without its lock (the window calls this on its own open
-// notebook).
+// The notebook is read without its lock unless options.lock_notebook is set.
 ReindexResult RebuildWordIndex(const std::string& data_dir, const std::string& program_dir,
                                const ReindexProgress& progress = {},
                                const ReindexOptions& options = {});

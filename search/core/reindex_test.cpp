@@ -173,6 +173,25 @@ TEST_F(ReindexTest, FailedRebuildLeavesTheOldIndex) {
   EXPECT_FALSE(fs::exists(data_dir_ + "in.txt"));
 }
 
+TEST_F(ReindexTest, LockedRebuildRefusesANotebookInUse) {
+  QuorDB window;
+  window.OpenQuor(data_dir_ + "quor", true);
+  ReindexOptions options;
+  options.lock_notebook = true;
+  try {
+    RebuildWordIndex(data_dir_, kBinDir, {}, options);
+    FAIL() << "the rebuild ran on a notebook in use";
+  } catch (const ReindexError& e) {
+    EXPECT_NE(std::string(e.what()).find("Database currently in use"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_FALSE(fs::exists(data_dir_ + "in.txt"));
+  // The window's own rebuild reads its open notebook without the lock.
+  ASSERT_EQ(CreateEmptyIndex(data_dir_ + "quor"), 0);
+  EXPECT_EQ(RebuildWordIndex(data_dir_, kBinDir).pages, 0);
+  window.CloseQuor();
+}
+
 std::vector<std::string> Numbered(int first, int count) {
   std::vector<std::string> words;
   for (int i = first; i < first + count; ++i) {
