@@ -1,6 +1,7 @@
 #include "mainwindow/browser.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -33,12 +34,19 @@ namespace quor {
 
 namespace {
 
+// The engine's navigation and load reports, for QT_LOGGING_RULES="quor.browser.debug=true".
+Q_LOGGING_CATEGORY(lcBrowser, "quor.browser", QtWarningMsg)
+
 constexpr char kQuorScheme[] = "quor";
 constexpr char kNoAnswerMessage[] = "The browser did not answer in time.";
 constexpr char kNotReadyMessage[] = "Timed out waiting for page to be ready";
 constexpr char kPrintTimeoutMessage[] = "The browser did not finish printing in time.";
 // Printing hands the whole document to the printer system; allow it far longer than a script.
 constexpr int kPrintTimeoutMs = 120000;
+// Refused navigations whose engine reports are still to be ignored.
+constexpr int kMaxRefusedRemembered = 8;
+// The engine's error code of a navigation that was called off.
+constexpr int kAbortedError = -3;
 
 // "quor:" pages are never loaded: their links are followed by the window. A request that gets
 // here anyway (a picture or a frame pointing at "quor:") is refused.
@@ -177,6 +185,7 @@ Browser::~Browser() {
 // ---- Navigation ----
 
 bool Browser::AcceptNavigation(const QUrl& url, int type, bool main_frame) {
+  qCDebug(lcBrowser) << "navigation" << url << "type" << type << "main frame" << main_frame;
   if (!main_frame) {
     // Frames inside a page load as the page says, but never a notebook page.
     return !IsScheme(url, kQuorScheme);
@@ -191,6 +200,10 @@ bool Browser::AcceptNavigation(const QUrl& url, int type, bool main_frame) {
   }
   // A click, a form or anything else the page started: refuse it here and ask the window once
   // the engine's call has returned, so that its handler may wait on the browser or show dialogs.
+  // The engine reports the refused navigation as a load that starts and is aborted, possibly
+  // after a load of ours has begun; that end must not end ours.
+  refused_urls_.append(url);
+  if (refused_urls_.size() > kMaxRefusedRemembered) refused_urls_.removeFirst();
   QMetaObject::invokeMethod(
       this, [this, url] { RaiseBeforeNavigate2(url); }, Qt::QueuedConnection);
   return false;
@@ -227,15 +240,20 @@ void Browser::LoadApproved(const QUrl& url) {
 }
 
 void Browser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
+  qCDebug(lcBrowser) << "loading" << info.url() << info.status() << info.errorCode();
   switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
-      loading_ = true;
-      ready_state_ = kReadyLoading;
+      // Loads of ours are marked when they are asked for (LoadApproved, Refresh); a start
+      // reported here may just as well be a navigation that was refused.
       break;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
     case QWebEngineLoadingInfo::LoadStoppedStatus:
     case QWebEngineLoadingInfo::LoadFailedStatus: {
-      if (!loading_) break;  // the end of a navigation that was refused before it began
+      if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus && !stopping_ &&
+          info.errorCode() == kAbortedError && refused_urls_.removeOne(info.url())) {
+        break;
+      }
+      if (!loading_) break;
       const QString url = info.url().toString();
       const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
       const bool failed = info.status() == QWebEngineLoadingInfo::LoadFailedStatus;
@@ -287,7 +305,10 @@ void Browser::Stop() {
 }
 
 void Browser::Refresh() {
+  if (page_->url().isEmpty()) return;
   stopping_ = false;
+  loading_ = true;
+  ready_state_ = kReadyLoading;
   page_->triggerAction(QWebEnginePage::Reload);
 }
 
@@ -321,7 +342,7 @@ bool Browser::WaitFor(const std::function<bool()>& done, int timeout_ms, bool le
 }
 
 bool Browser::WaitUntilReady() {
-  if (WaitFor([this] { return ready_state_ > kReadyLoaded; }, kReadyTimeoutMs, true)) return true;
+  if (WaitFor([this] { return ready_state_ > kReadyLoaded; }, ready_timeout_ms_, true)) return true;
   QPointer<Browser> self(this);
   ShowWarning(QString::fromLatin1(kNotReadyMessage));
   if (self) Stop();

@@ -15,6 +15,7 @@
 // address or a "mailto:" link. Events report addresses as URL texts ("file:///home/...",
 // "quor:12" — the engine writes the scheme in lower case even when the link said "QUOR:12").
 
+#include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -194,8 +195,9 @@ class Browser : public QWidget {
   // Evaluates a JavaScript expression in the adapter's isolated world, waiting as every call
   // does (tests use it to make a slow call).
   QVariant Evaluate(const QString& expression) { return Call(expression); }
-  // Changes the script time limit (tests shorten it).
+  // Changes the script time limit and the WaitUntilReady limit (tests shorten them).
   void SetScriptTimeoutMs(int ms) { script_timeout_ms_ = ms; }
+  void SetReadyTimeoutMs(int ms) { ready_timeout_ms_ = ms; }
   // The number of script calls still awaited (zero unless a call is running).
   int PendingCalls() const { return pending_calls_; }
 
@@ -242,9 +244,11 @@ class Browser : public QWidget {
   bool approve_next_ = false;  // the load started by LoadApproved passes the navigation check
   std::vector<QEventLoop*> waiters_;  // local loops of WaitFor, woken on every change
   bool loading_ = false;    // an allowed navigation is under way
+  QList<QUrl> refused_urls_;  // navigations refused by AcceptNavigation
   bool stopping_ = false;   // Stop() called: the failure that follows is no error
   bool last_call_failed_ = false;
   int script_timeout_ms_ = kScriptTimeoutMs;
+  int ready_timeout_ms_ = kReadyTimeoutMs;
   int pending_calls_ = 0;
   QString library_;         // browser.js
 };

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -33,6 +36,7 @@ class BrowserTest : public QObject {
   void NavigateLoadsLocalPageWithEvents();
   void NavigateToMissingFileReportsNavigateError();
   void CancelledNavigateKeepsDocument();
+  void WaitUntilReadyTimesOutWithMessage();
   void BodyHtmlRoundTrip();
   void DesignModeRunsEditingCommands();
   void InsertHtmlReplacesSelectionOrAppends();
@@ -151,6 +155,34 @@ void BrowserTest::CancelledNavigateKeepsDocument() {
   QCOMPARE(browser_->LocationURL(), location);
   QCOMPARE(browser_->BodyHtml(), QString("<p>A</p>"));
   QCOMPARE(complete.count(), 0);
+}
+
+void BrowserTest::WaitUntilReadyTimesOutWithMessage() {
+  // A server that takes the connection and never answers.
+  QTcpServer server;
+  QVERIFY(server.listen(QHostAddress::LocalHost));
+  QList<QTcpSocket*> held;
+  connect(&server, &QTcpServer::newConnection, this, [&] {
+    while (QTcpSocket* s = server.nextPendingConnection()) held << s;
+  });
+  QSignalSpy error(browser_.get(), &Browser::NavigateError);
+  QSignalSpy download(browser_.get(), &Browser::DownloadComplete);
+  browser_->SetReadyTimeoutMs(700);
+  browser_->Navigate(QStringLiteral("http://127.0.0.1:%1/slow.htm").arg(server.serverPort()));
+  QCOMPARE(browser_->ReadyState(), int(quor::kReadyLoading));
+  QElapsedTimer clock;
+  clock.start();
+  QVERIFY(!browser_->WaitUntilReady());
+  QVERIFY(clock.elapsed() < 5000);
+  QCOMPARE(shown_.size(), 1);
+  QCOMPARE(shown_[0].kind, MessageKind::kWarning);
+  QCOMPARE(shown_[0].text, QString("Timed out waiting for page to be ready"));
+  // The browser was stopped: it is usable again, and a stop is no navigation error.
+  QTRY_VERIFY(browser_->ReadyState() > quor::kReadyLoaded);
+  QTRY_COMPARE(download.count(), 1);
+  QCOMPARE(error.count(), 0);
+  Load(WritePage("after.htm", "<html><body><p>after</p></body></html>"));
+  QCOMPARE(browser_->BodyHtml(), QString("<p>after</p>"));
 }
 
 void BrowserTest::BodyHtmlRoundTrip() {
