@@ -83,7 +83,7 @@ TEST_F(QuortoolTest, CreateCheckListShow) {
   EXPECT_NE(show.out.find("Page:      2\nState:     A\nTitle:     Caf\xC3\xA9\n"), std::string::npos)
       << show.out;
   EXPECT_NE(show.out.find("Reminder:  2027-01-31\nNext:      0\n"), std::string::npos);
-  EXPECT_NE(show.out.find("Home page: no\n\nline 1\r\nline 2\n"), std::string::npos);
+  EXPECT_NE(show.out.find("Home page: no\n\nline 1\nline 2\n"), std::string::npos);
   auto missing = Run({"show", dir, "7"});
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.err, "quortool: Error reading page 7: No such page\n");

@@ -52,6 +52,12 @@ void OpenNotebook(QuorDB* db, const std::string& dir, bool lock) {
   }
 }
 
+// CR LF line ends as a terminal shows them.
+std::string PlainLines(std::string text) {
+  for (size_t p = 0; (p = text.find("\r\n", p)) != std::string::npos;) text.erase(p, 1);
+  return text;
+}
+
 struct Closer {
   QuorDB& db;
   ~Closer() { db.CloseQuor(); }
@@ -163,9 +169,8 @@ int RunImport(const std::vector<std::string>& args) {
     } catch (const std::exception& e) {
       std::cerr << "quortool: " << file << ": " << OneLine(e.what()) << "\n";
       ++failed;
-      // A full notebook refuses every further page the same way.
-      std::string msg = e.what();
-      if (msg == kDataFileFull || msg == kNoRecordNumbersLeft) {
+      // Without record numbers left every further page is refused the same way.
+      if (std::string_view(e.what()) == kNoRecordNumbersLeft) {
         failed += static_cast<int>(args.size() - 1 - i);
         break;
       }
@@ -273,7 +278,7 @@ int RunShow(const std::vector<std::string>& args) {
             << "Form:      " << db.Form() << "\n"
             << "Encrypted: " << (db.Encrypted() ? "yes" : "no") << "\n"
             << "Home page: " << (db.HomePage() ? "yes" : "no") << "\n\n"
-            << Cp1252ToUtf8(db.Text()) << std::endl;
+            << PlainLines(Cp1252ToUtf8(db.Text())) << std::endl;
   return kExitOk;
 }
 
