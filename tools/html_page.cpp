@@ -118,9 +118,9 @@ bool IsUtf8Name(const std::string& name) { return name == "utf-8" || name == "ut
 // Names that browsers read as Windows-1252.
 bool IsCp1252Name(const std::string& name) {
   static constexpr std::string_view kNames[] = {
-      "windows-1252", "cp1252",    "x-cp1252",  "iso-8859-1", "iso8859-1", "iso_8859-1",
-      "latin1",       "l1",        "us-ascii",  "ascii",      "ansi_x3.4-1968", "cp819",
-      "ibm819",       "iso-ir-100", "csisolatin1"};
+      "windows-1252",   "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1",
+      "iso_8859-1",     "latin1", "l1",       "us-ascii",   "ascii",
+      "ansi_x3.4-1968", "cp819",  "ibm819",   "iso-ir-100", "csisolatin1"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
@@ -147,11 +147,11 @@ struct NamedEntity {
   char32_t code_point;
 };
 constexpr NamedEntity kEntities[] = {
-    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},    {"apos", '\''},
-    {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},     {"trade", 0x2122}, {"euro", 0x20AC},
+    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},        {"quot", '"'},     {"apos", '\''},
+    {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},      {"trade", 0x2122}, {"euro", 0x20AC},
     {"ndash", 0x2013}, {"mdash", 0x2014}, {"hellip", 0x2026}, {"lsquo", 0x2018}, {"rsquo", 0x2019},
-    {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"laquo", 0xAB},   {"raquo", 0xBB},  {"middot", 0xB7},
-    {"bull", 0x2022},  {"deg", 0xB0},     {"para", 0xB6},    {"sect", 0xA7},   {"times", 0xD7}};
+    {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"laquo", 0xAB},    {"raquo", 0xBB},   {"middot", 0xB7},
+    {"bull", 0x2022},  {"deg", 0xB0},     {"para", 0xB6},     {"sect", 0xA7},    {"times", 0xD7}};
 
 // Text of <title> as plain text on one line: references decoded, each line break with the blanks
 // around it made one space, blanks at both ends dropped.
@@ -200,10 +200,17 @@ std::string EscapeText(std::string_view utf8) {
   std::string out;
   for (char c : utf8) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -343,8 +350,7 @@ ImportedPage ParseHtmlPage(std::string_view file, std::string_view fallback_titl
     ++opened;
   }
   size_t closed = 0;
-  for (size_t p = text.find(kBodyClose); p != std::string::npos;
-       p = text.find(kBodyClose, p + 1)) {
+  for (size_t p = text.find(kBodyClose); p != std::string::npos; p = text.find(kBodyClose, p + 1)) {
     bool line_start = p == 0 || text[p - 1] == '\n' || text[p - 1] == '\r';
     size_t after = p + kBodyClose.size();
     bool line_end = after == text.size() || text[after] == '\r' || text[after] == '\n';
@@ -366,8 +372,7 @@ ImportedPage ParseHtmlPage(std::string_view file, std::string_view fallback_titl
 }
 
 std::string ExportDocument(std::string_view title, std::string_view text) {
-  std::string out =
-      "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>";
+  std::string out = "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>";
   out += EscapeText(Cp1252ToUtf8(title));
   out += "</title>\r\n</head>\r\n<body>\r\n";
   out += Cp1252ToUtf8(text);

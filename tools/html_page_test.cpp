@@ -38,8 +38,8 @@ TEST(HtmlPageTest, TitleTextAndCharset) {
        "<title>\n  One\n  two &lt;3&gt; &#x41;&#66; &nbsp;&bogus;\n</title><body></body>",
        "One two <3> AB \xA0&bogus;", "", "UTF-8"},
       {"no title: the fallback", "<body>x</body>", "fallback", "x", "UTF-8"},
-      {"no body tag: after the head", "<html><head><title>t</title></head>\n<p>p</p>\n</html>",
-       "t", "<p>p</p>", "UTF-8"},
+      {"no body tag: after the head", "<html><head><title>t</title></head>\n<p>p</p>\n</html>", "t",
+       "<p>p</p>", "UTF-8"},
       {"a fragment", "<p>just this</p>", "fallback", "<p>just this</p>", "UTF-8"},
       {"quoted > in the body tag", "<body onload=\"a>b\">x</body>", "fallback", "x", "UTF-8"},
       {"<bodyx> is no body tag", "<bodyx>y</bodyx>", "fallback", "<bodyx>y</bodyx>", "UTF-8"},
@@ -59,8 +59,8 @@ TEST(HtmlPageTest, TitleTextAndCharset) {
 }
 
 TEST(HtmlPageTest, BodyTagsInsideTheBodyAreWrittenInLowerCase) {
-  ImportedPage page = ParseHtmlPage(
-      "<BODY>\n<BODY>a <BODY> b\n</BODY>\nc </BODY> d\n</BODY>\n</BODY>", "f");
+  ImportedPage page =
+      ParseHtmlPage("<BODY>\n<BODY>a <BODY> b\n</BODY>\nc </BODY> d\n</BODY>\n</BODY>", "f");
   EXPECT_EQ(page.text, "<body>a <body> b\r\n</body>\r\nc </BODY> d\r\n</body>");
   ASSERT_EQ(page.notes.size(), 2u);
   EXPECT_EQ(page.notes[0], "wrote 2 \"<BODY>\" tag(s) inside the body in lower case");

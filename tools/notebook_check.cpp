@@ -141,9 +141,9 @@ class Checker {
  private:
   void LineEnd(int64_t position, std::string_view end, const char* what) {
     if (end == kLineEnd) return;
-    faults_.At(position, std::string(what) +
-                             (end.empty() ? " has no line end (the file is cut short)"
-                                          : " ends with CR without LF"));
+    faults_.At(position,
+               std::string(what) + (end.empty() ? " has no line end (the file is cut short)"
+                                                : " ends with CR without LF"));
   }
 
   size_t CheckFileHeader() {
@@ -154,10 +154,9 @@ class Checker {
     FileHeader h;
     std::string err;
     if (!ParseFileHeader(line, &h, &err)) {
-      faults_.At(1, "file header " + Quote(line) + ": " + err +
-                        (err == kInvalidFormat
-                             ? " (25 characters beginning with \"H\" expected)"
-                             : ""));
+      faults_.At(
+          1, "file header " + Quote(line) + ": " + err +
+                 (err == kInvalidFormat ? " (25 characters beginning with \"H\" expected)" : ""));
       return pos;
     }
     struct Field {
@@ -319,7 +318,8 @@ class Checker {
       ok = false;
     }
     if (!UpperHex(digits) || digits.size() % 2 != 0) {
-      faults_.At(position, page + "the encrypted text is not pairs of upper-case hexadecimal digits");
+      faults_.At(position,
+                 page + "the encrypted text is not pairs of upper-case hexadecimal digits");
       ok = false;
     } else if (h.cipher == kCipherSealed - '0' && digits.size() < kMinSealedDigits) {
       faults_.At(position, page + "the encrypted text is too short to be sealed text");
@@ -356,8 +356,7 @@ class Checker {
     size_t next = SkipToHeader(from);
     faults_.At(static_cast<int64_t>(from) + 1,
                "not a record header (" + header_error_ + "): " + Quote(line) + "; " +
-                   std::to_string(next - from) +
-                   " bytes up to " +
+                   std::to_string(next - from) + " bytes up to " +
                    (next == data_.size() ? std::string("the end of the file")
                                          : "position " + std::to_string(next + 1)) +
                    " belong to no record copy");
@@ -437,7 +436,8 @@ class Checker {
       if (it != named_.end()) {
         faults_.At(c.position, page + "stale copy in state " + state +
                                    " (left by an interrupted write) besides the current copy at "
-                                   "position " + std::to_string(copies_[it->second].position));
+                                   "position " +
+                                   std::to_string(copies_[it->second].position));
       } else if (above_last) {
         faults_.At(c.position, page + "copy in state " + state + " with a number above Last " +
                                    std::to_string(report_.last) +
@@ -541,15 +541,14 @@ CheckReport CheckNotebook(const std::string& dir) {
   const std::string base = QuorBase(dir);
   std::string data = ReadWholeFile(base + std::string(kDataExtension));
   const std::string index_path = base + std::string(kIndexExtension);
-  CheckReport report = FileExists(index_path)
-                           ? CheckNotebookFiles(data, ReadWholeFile(index_path))
-                           : CheckNotebookFiles(data, std::nullopt);
+  CheckReport report = FileExists(index_path) ? CheckNotebookFiles(data, ReadWholeFile(index_path))
+                                              : CheckNotebookFiles(data, std::nullopt);
   // Compaction renames its new data file into place before its new index.
   const std::string waiting = index_path + std::string(kCompactSuffix);
-  if (FileExists(waiting) && !FileExists(base + std::string(kDataExtension) +
-                                         std::string(kCompactSuffix))) {
-    Faults(&report).Add(waiting + " is left by an interrupted compaction; quortool compact " +
-                        dir + " finishes it");
+  if (FileExists(waiting) &&
+      !FileExists(base + std::string(kDataExtension) + std::string(kCompactSuffix))) {
+    Faults(&report).Add(waiting + " is left by an interrupted compaction; quortool compact " + dir +
+                        " finishes it");
   }
   return report;
 }

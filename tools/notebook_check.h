@@ -16,10 +16,10 @@ struct CheckReport {
   int64_t more_faults = 0;
   // Faults that compaction mends by itself (stale second copies); they are listed in faults too.
   int64_t stale_copies = 0;
-  int32_t pages = 0;         // current pages (index entries naming a sound copy)
-  int32_t copies = 0;        // record copies found in the data file
-  int32_t last = 0;          // Last of the file header
-  int32_t home_key = 0;      // HomeKey of the file header
+  int32_t pages = 0;     // current pages (index entries naming a sound copy)
+  int32_t copies = 0;    // record copies found in the data file
+  int32_t last = 0;      // Last of the file header
+  int32_t home_key = 0;  // HomeKey of the file header
 
   static constexpr std::size_t kMaxFaults = 10000;
   bool sound() const { return faults.empty() && more_faults == 0; }

@@ -46,8 +46,8 @@ class CheckTest : public ::testing::Test {
     sound_.index = ReadFile(dir_.path() + "quor.ix0");
   }
   CheckReport Check(const Files& f) {
-    return CheckNotebookFiles(f.data, f.index_missing ? std::nullopt
-                                                      : std::optional<std::string_view>(f.index));
+    return CheckNotebookFiles(
+        f.data, f.index_missing ? std::nullopt : std::optional<std::string_view>(f.index));
   }
   TempDir dir_;
   Files sound_;
@@ -109,8 +109,7 @@ TEST_F(CheckTest, EachDamageIsReported) {
        },
        "the text holds \"<BODY>\""},
       {"cut short", [](Files& f) { f.data.resize(f.data.size() - 5); }, "cut short"},
-      {"garbage at the end", [](Files& f) { f.data += "garbage\r\n"; },
-       "belong to no record copy"},
+      {"garbage at the end", [](Files& f) { f.data += "garbage\r\n"; }, "belong to no record copy"},
       {"CR without LF",
        [](Files& f) { f.data[f.data.find("\r\n", CurrentOffset(f, 3)) + 1] = 'x'; },
        "ends with CR without LF"},
@@ -135,8 +134,8 @@ TEST_F(CheckTest, EachDamageIsReported) {
        [](Files& f) { SetEntry(f, 4, static_cast<int64_t>(f.data.find("RD000004")) + 1); },
        "is in state \"D\""},
       {"index entry above Last", [](Files& f) { SetEntry(f, 9, 28); }, "above Last"},
-      {"stale second copy",
-       [](Files& f) { f.data[f.data.find("RD000004") + 1] = 'A'; }, "stale copy in state A"},
+      {"stale second copy", [](Files& f) { f.data[f.data.find("RD000004") + 1] = 'A'; },
+       "stale copy in state A"},
       {"copy that no entry names", [](Files& f) { SetEntry(f, 3, 0); },
        "page 3: copy in state A that no index entry names"},
       {"next page missing", [](Files& f) { PutInHeader(f, 3, 43, "000009"); },
@@ -164,12 +163,14 @@ TEST_F(CheckTest, EachDamageIsReported) {
     CheckReport r = Check(f);
     ASSERT_FALSE(r.sound());
     bool found = false;
-    for (const std::string& fault : r.faults) found = found || fault.find(d.fault) != std::string::npos;
-    EXPECT_TRUE(found) << "faults:\n" << [&] {
-      std::string all;
-      for (const std::string& fault : r.faults) all += fault + "\n";
-      return all;
-    }();
+    for (const std::string& fault : r.faults)
+      found = found || fault.find(d.fault) != std::string::npos;
+    EXPECT_TRUE(found) << "faults:\n"
+                       << [&] {
+                            std::string all;
+                            for (const std::string& fault : r.faults) all += fault + "\n";
+                            return all;
+                          }();
   }
 }
 

@@ -152,8 +152,8 @@ CompactResult CompactNotebook(const std::string& dir,
   CheckReport report = CheckNotebookFiles(data, index);
   if (!report.OnlyStaleCopies()) {
     throw std::runtime_error("the notebook in " + dir_value +
-                             " has faults that compaction cannot mend (see quortool check " +
-                             dir + "); nothing was changed");
+                             " has faults that compaction cannot mend (see quortool check " + dir +
+                             "); nothing was changed");
   }
   std::string new_data, new_index, err;
   if (!BuildCompacted(data, index, &new_data, &new_index, &result.pages, &err, progress)) {
@@ -161,10 +161,10 @@ CompactResult CompactNotebook(const std::string& dir,
   }
   CheckReport after = CheckNotebookFiles(new_data, new_index);
   if (!after.sound() || after.pages != report.pages) {
-    throw std::runtime_error("the compacted notebook did not check sound (" +
-                             (after.faults.empty() ? std::string("pages lost")
-                                                   : after.faults.front()) +
-                             "); nothing was changed");
+    throw std::runtime_error(
+        "the compacted notebook did not check sound (" +
+        (after.faults.empty() ? std::string("pages lost") : after.faults.front()) +
+        "); nothing was changed");
   }
   result.old_size = static_cast<int64_t>(data.size());
   result.new_size = static_cast<int64_t>(new_data.size());

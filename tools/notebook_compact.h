@@ -9,9 +9,9 @@
 namespace quor {
 
 struct CompactResult {
-  int32_t pages = 0;          // current pages kept
-  int64_t dropped = 0;        // record copies dropped (deleted, older and stale copies)
-  int64_t old_size = 0;       // bytes of the data file before and after
+  int32_t pages = 0;     // current pages kept
+  int64_t dropped = 0;   // record copies dropped (deleted, older and stale copies)
+  int64_t old_size = 0;  // bytes of the data file before and after
   int64_t new_size = 0;
   bool finished_interrupted = false;  // an interrupted earlier compaction was completed instead
 };
@@ -30,8 +30,8 @@ bool BuildCompacted(std::string_view data, std::string_view index, std::string* 
 // index needs no change: record numbers stay. A compaction interrupted between the two renames
 // is finished by the next call. Throws std::runtime_error with a clear message (the notebook
 // unchanged) when it is open in another program, has faults, or a step fails.
-CompactResult CompactNotebook(const std::string& dir,
-                              const std::function<void(int64_t done, int64_t total)>& progress = {});
+CompactResult CompactNotebook(
+    const std::string& dir, const std::function<void(int64_t done, int64_t total)>& progress = {});
 
 // The temporary files of a compaction, beside the notebook's files.
 inline constexpr std::string_view kCompactSuffix = ".compact";

@@ -148,9 +148,10 @@ TEST_F(CompactTest, FinishesACompactionInterruptedBetweenItsRenames) {
   WriteFile(dir_.path() + "quor.ix0.compact", new_index);
   CheckReport interrupted = CheckNotebook(dir_.path());
   ASSERT_FALSE(interrupted.faults.empty());
-  EXPECT_EQ(interrupted.faults.back(), dir_.path() + "quor.ix0.compact is left by an interrupted "
-                                        "compaction; quortool compact " + dir_.path() +
-                                        " finishes it");
+  EXPECT_EQ(interrupted.faults.back(), dir_.path() +
+                                           "quor.ix0.compact is left by an interrupted "
+                                           "compaction; quortool compact " +
+                                           dir_.path() + " finishes it");
 
   CompactResult r = CompactNotebook(dir_.path());
   EXPECT_TRUE(r.finished_interrupted);

@@ -84,7 +84,8 @@ void CreateNotebook(const std::string& dir) {
   }
   std::error_code ec;
   std::filesystem::create_directories(dir_value, ec);
-  if (ec) throw std::runtime_error("cannot create the directory " + dir_value + ": " + ec.message());
+  if (ec)
+    throw std::runtime_error("cannot create the directory " + dir_value + ": " + ec.message());
 
   Cleanup cleanup;
   // The word index first and the data file last: a data file means the notebook is complete

@@ -82,8 +82,8 @@ TEST(CreateNotebookTest, RefusesToOverwriteAnyNotebookFile) {
       CreateNotebook(tmp.path());
       ADD_FAILURE() << "no refusal";
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()),
-                tmp.path() + " already holds a notebook (" + path + " exists); nothing was changed");
+      EXPECT_EQ(std::string(e.what()), tmp.path() + " already holds a notebook (" + path +
+                                           " exists); nothing was changed");
     }
     EXPECT_EQ(ReadFile(path), "keep me");
     if (std::string(ext) != ".qdb") {
@@ -97,8 +97,8 @@ TEST(CreateNotebookTest, FailureLeavesNoHalfNotebook) {
   const std::string file = tmp.path() + "plain file";
   WriteFile(file, "x");
   EXPECT_THROW(CreateNotebook(file + "/sub"), std::runtime_error);  // cannot make the directory
-  std::filesystem::permissions(tmp.path(), std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      tmp.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (access(tmp.path().c_str(), W_OK) != 0) {  // not as root, which may write anyway
     EXPECT_THROW(CreateNotebook(tmp.path()), std::runtime_error);
   }

@@ -80,7 +80,8 @@ TEST_F(QuortoolTest, CreateCheckListShow) {
   EXPECT_EQ(list.out, "1\tA\tWelcome to Quorvane\n2\tA\tCaf\xC3\xA9\n");
   auto show = Run({"show", dir, "2"});
   EXPECT_EQ(show.exit_code, 0) << show.err;
-  EXPECT_NE(show.out.find("Page:      2\nState:     A\nTitle:     Caf\xC3\xA9\n"), std::string::npos)
+  EXPECT_NE(show.out.find("Page:      2\nState:     A\nTitle:     Caf\xC3\xA9\n"),
+            std::string::npos)
       << show.out;
   EXPECT_NE(show.out.find("Reminder:  2027-01-31\nNext:      0\n"), std::string::npos);
   EXPECT_NE(show.out.find("Home page: no\n\nline 1\nline 2\n"), std::string::npos);
@@ -133,15 +134,16 @@ TEST_F(QuortoolTest, ImportThenExportThenImportAgainKeepsPages) {
   const std::string a = tmp_.path() + "a/", b = tmp_.path() + "b/";
   ASSERT_EQ(Run({"create", a}).exit_code, 0);
   ASSERT_EQ(Run({"create", b}).exit_code, 0);
-  WriteFile(tmp_.path() + "one.html",
-            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Na\xC3\xAFve &amp; more"
-            "</title></head>\n<body>\n<p>snow \xE2\x98\x83</p>\n<p>\xE2\x82\xAC 5</p>\n</body></html>\n");
+  WriteFile(
+      tmp_.path() + "one.html",
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Na\xC3\xAFve &amp; more"
+      "</title></head>\n<body>\n<p>snow \xE2\x98\x83</p>\n<p>\xE2\x82\xAC 5</p>\n</body></html>\n");
   WriteFile(tmp_.path() + "two.htm", "<p>no head at all</p>\n");
   WriteFile(tmp_.path() + "tags.html", "<body>\n<BODY>\n</BODY>\n</body>");
   WriteFile(tmp_.path() + "bad.html", "<meta charset=\"koi8-r\"><body>x</body>");
-  auto imported = Run({"import", a, tmp_.path() + "one.html", tmp_.path() + "bad.html",
-                       tmp_.path() + "two.htm", tmp_.path() + "tags.html",
-                       tmp_.path() + "missing.html"});
+  auto imported =
+      Run({"import", a, tmp_.path() + "one.html", tmp_.path() + "bad.html", tmp_.path() + "two.htm",
+           tmp_.path() + "tags.html", tmp_.path() + "missing.html"});
   EXPECT_EQ(imported.exit_code, 1);
   EXPECT_EQ(imported.out, "2\t" + tmp_.path() + "one.html\n3\t" + tmp_.path() + "two.htm\n4\t" +
                               tmp_.path() + "tags.html\n");

@@ -16,8 +16,7 @@ using quor::Subcommand;
 // Every subcommand, in the order --help lists them. Adding one is one row here.
 constexpr Subcommand kSubcommands[] = {
     {"create", "create DIR", "make a new notebook with its welcome page in DIR", quor::RunCreate},
-    {"check", "check DIR", "check the data file and index; list every fault found",
-     quor::RunCheck},
+    {"check", "check DIR", "check the data file and index; list every fault found", quor::RunCheck},
     {"compact", "compact DIR", "drop old and deleted copies of pages (not while open elsewhere)",
      quor::RunCompact},
     {"import", "import DIR FILE.html...", "store each HTML file as a new page; print its number",
@@ -63,8 +62,8 @@ int main(int argc, char** argv) {
     if (args[0] != c.name) continue;
     std::vector<std::string> rest(args.begin() + 1, args.end());
     if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) {
-      std::printf("usage: quortool %.*s\n%.*s\n", static_cast<int>(c.usage.size()),
-                  c.usage.data(), static_cast<int>(c.help.size()), c.help.data());
+      std::printf("usage: quortool %.*s\n%.*s\n", static_cast<int>(c.usage.size()), c.usage.data(),
+                  static_cast<int>(c.help.size()), c.help.data());
       return quor::kExitOk;
     }
     try {

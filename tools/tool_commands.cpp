@@ -98,9 +98,8 @@ int RunCreate(const std::vector<std::string>& args) {
   std::cout << "Created a notebook in " << DirValue(args[0]) << " with its welcome page (page 1)."
             << std::endl;
   if (!not_indexed.empty()) {
-    std::cerr << "quortool: the welcome page's words are not in the word index yet ("
-              << not_indexed << "); quortool reindex " << args[0] << " puts them there"
-              << std::endl;
+    std::cerr << "quortool: the welcome page's words are not in the word index yet (" << not_indexed
+              << "); quortool reindex " << args[0] << " puts them there" << std::endl;
   }
   return kExitOk;
 }
@@ -136,9 +135,9 @@ int RunCompact(const std::vector<std::string>& args) {
   if (r.finished_interrupted) {
     std::cout << "Finished an interrupted compaction first." << std::endl;
   }
-  std::cout << "Compacted " << DirValue(args[0]) << ": " << r.pages << " pages kept, "
-            << r.dropped << " old copies dropped, " << r.old_size << " -> " << r.new_size
-            << " bytes." << std::endl;
+  std::cout << "Compacted " << DirValue(args[0]) << ": " << r.pages << " pages kept, " << r.dropped
+            << " old copies dropped, " << r.old_size << " -> " << r.new_size << " bytes."
+            << std::endl;
   return kExitOk;
 }
 
@@ -179,8 +178,8 @@ int RunImport(const std::vector<std::string>& args) {
   std::cout.flush();
   bar.Update(static_cast<int64_t>(args.size()) - 1);
   if (failed > 0) {
-    std::cerr << "quortool: " << failed << " of " << args.size() - 1
-              << " files were not imported" << std::endl;
+    std::cerr << "quortool: " << failed << " of " << args.size() - 1 << " files were not imported"
+              << std::endl;
     return kExitFailed;
   }
   return kExitOk;
