@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Creates a benchmark notebook in OUTDIR and imports a corpus of HTML pages into it with quortool.
+# Creates a benchmark notebook in OUTDIR, imports a corpus of HTML pages into it with quortool and
+# rebuilds its word index.
 #
 # Usage: make_notebook.sh OUTDIR [CORPUSDIR]
 #   CORPUSDIR defaults to OUTDIR.corpus; it is made with make_corpus.py (10000 pieces) when it
@@ -46,6 +47,12 @@ t=$(now)
 find "$corpus" -maxdepth 1 -name '*.html' -print0 | sort -z |
   xargs -0 -n 2000 "$quortool" import "$out" > "$out.import.log"
 echo "import of $count pages: $(took "$t") (numbers given: $out.import.log)"
+t=$(now)
+if "$quortool" reindex "$out"; then
+  echo "reindex: $(took "$t")"
+else
+  echo "make_notebook.sh: the word index was not rebuilt" >&2
+fi
 t=$(now)
 "$quortool" check "$out"
 echo "check: $(took "$t")"
