@@ -219,6 +219,8 @@ TEST_F(RemindTest, NotebookThatCannotBeOpenedEndsWithoutReminderFiles) {
       {"missing data file", nullptr, true, kDatabaseUnreadable,
        "Error reading Quorvane database\n" + qdb + "\nNo such file or directory"},
       {"empty data file", "", true, kDatabaseUnreadable,
+       "Error reading Quorvane database\n" + qdb + "\nInput past end of file"},
+      {"empty first line", "\r\nRA", true, kDatabaseUnreadable,
        "Error reading Quorvane database\n" + qdb + "\nInvalid database format"},
       {"damaged file header", "X00100000001000000 000001\r\n", true, kDatabaseUnreadable,
        "Error reading Quorvane database\n" + qdb + "\nInvalid database format"},

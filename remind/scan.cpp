@@ -57,7 +57,12 @@ bool ReminderDate(std::string_view text, std::chrono::year_month_day* out) {
 bool ReadFileHeader(LineReader& lines, std::string* err) {
   std::string_view line;
   bool ended = false;
-  if (!lines.Next(&line, &ended) || line.empty() || line[0] != 'H') {
+  if (!lines.Next(&line, &ended)) {
+    // An empty file has no first line to read: reading it fails like reading past any end.
+    *err = "Input past end of file";
+    return false;
+  }
+  if (line.empty() || line[0] != 'H') {
     *err = "Invalid database format";
     return false;
   }

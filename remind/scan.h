@@ -74,7 +74,8 @@ struct ScanResult {
 ScanResult ScanRecords(LineReader& lines, std::chrono::year_month_day today);
 
 // The first line of the data file: false with *err "Invalid database format" when it does not
-// begin with "H" (or the file is empty).
+// begin with "H", and "Input past end of file" when the file is empty (as the notebook's own
+// reader says).
 bool ReadFileHeader(LineReader& lines, std::string* err);
 
 }  // namespace quor::remind
