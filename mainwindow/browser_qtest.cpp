@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "mainwindow/browser.h"
@@ -52,6 +53,9 @@ class BrowserTest : public QObject {
   void PrintToPdfWritesFile();
   void SaveAsWritesDocumentHtml();
   void HoveringLinkChangesStatusText();
+  void SetFocusRaisesGotFocus();
+  void RefreshReloadsDocumentFromDisk();
+  void CancelledPrintDialogPrintsNothing();
 
  private:
   QString WritePage(const QString& name, const QString& html);
@@ -481,6 +485,47 @@ void BrowserTest::HoveringLinkChangesStatusText() {
   QTest::mouseMove(browser_->InputWidget(), r.center());
   QTRY_VERIFY(!status.isEmpty());
   QCOMPARE(status.last()[0].toString(), QString("quor:7"));
+}
+
+void BrowserTest::SetFocusRaisesGotFocus() {
+  Load(WritePage("blank.htm", "<html><body><p>x</p></body></html>"));
+  QWidget other(browser_.get());
+  other.setFocusPolicy(Qt::StrongFocus);
+  other.show();
+  browser_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(browser_.get()));
+  other.setFocus();
+  QTRY_VERIFY(other.hasFocus());
+  QSignalSpy focus(browser_.get(), &Browser::GotFocus);
+  browser_->SetFocus();
+  QTRY_COMPARE(focus.count(), 1);
+}
+
+void BrowserTest::RefreshReloadsDocumentFromDisk() {
+  const QString path = WritePage("list.htm", "<html><body><p>old</p></body></html>");
+  Load(path);
+  WritePage("list.htm", "<html><body><p>new</p></body></html>");
+  QSignalSpy before(browser_.get(), &Browser::BeforeNavigate2);
+  QSignalSpy complete(browser_.get(), &Browser::NavigateComplete2);
+  QVERIFY(browser_->ExecCommand("Refresh"));
+  QVERIFY(browser_->WaitUntilReady());
+  QCOMPARE(complete.count(), 1);
+  QCOMPARE(before.count(), 0);  // a reload is no new navigation
+  QCOMPARE(browser_->BodyHtml(), QString("<p>new</p>"));
+}
+
+void BrowserTest::CancelledPrintDialogPrintsNothing() {
+  Load(WritePage("print.htm", "<html><body><p>x</p></body></html>"));
+  QString title;
+  QTimer::singleShot(0, this, [&title] {
+    QWidget* dialog = nullptr;
+    QTRY_VERIFY((dialog = QApplication::activeModalWidget()) != nullptr);
+    title = dialog->windowTitle();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  QVERIFY(!browser_->Print(browser_.get()));
+  QVERIFY(!title.isEmpty());
+  QVERIFY(shown_.isEmpty());
 }
 
 int main(int argc, char** argv) {
