@@ -70,6 +70,10 @@ void Console::Fatal(std::string_view text) {
 // ---------------------------------------------------------------------------------------------
 // IndexFile
 
+namespace {
+constexpr int64_t kPage = 4096;  // the unit in which changed parts of a map are written back
+}  // namespace
+
 IndexFile::~IndexFile() { Close(); }
 
 bool IndexFile::Open(const std::string& path, bool direct) {
@@ -88,8 +92,10 @@ bool IndexFile::Open(const std::string& path, bool direct) {
   size_ = st.st_size;
   map_size_ = 0;
   tail_.clear();
+  dirty_.clear();
   if (!direct_ && size_ > 0) {
-    void* m = ::mmap(nullptr, static_cast<size_t>(size_), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    void* m =
+        ::mmap(nullptr, static_cast<size_t>(size_), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd_, 0);
     if (m == MAP_FAILED) {
       direct_ = true;  // some file systems cannot map; the plain path gives the same bytes
     } else {
@@ -158,6 +164,10 @@ bool IndexFile::Write(int64_t offset, const void* src, size_t n) {
   }
   if (offset < map_size_) {
     int64_t upto = std::min(end, map_size_);
+    if (dirty_.empty()) dirty_.assign(static_cast<size_t>((map_size_ + kPage - 1) / kPage), 0);
+    for (int64_t page = offset / kPage; page <= (upto - 1) / kPage; ++page) {
+      dirty_[static_cast<size_t>(page)] = 1;
+    }
     std::memcpy(map_ + offset, in, static_cast<size_t>(upto - offset));
     in += upto - offset;
     offset = upto;
@@ -168,15 +178,37 @@ bool IndexFile::Write(int64_t offset, const void* src, size_t n) {
   return true;
 }
 
-bool IndexFile::Flush() {
-  if (fd_ < 0 || direct_ || tail_.empty()) return true;
+namespace {
+
+bool WriteAllAt(int fd, const unsigned char* data, size_t n, int64_t offset) {
   size_t done = 0;
-  while (done < tail_.size()) {
-    ssize_t put = ::pwrite(fd_, tail_.data() + done, tail_.size() - done,
-                           map_size_ + static_cast<int64_t>(done));
+  while (done < n) {
+    ssize_t put = ::pwrite(fd, data + done, n - done, offset + static_cast<int64_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IndexFile::Flush() {
+  if (fd_ < 0 || direct_) return true;
+  // New records and blocks first, then the pages that point to them.
+  if (!tail_.empty() && !WriteAllAt(fd_, tail_.data(), tail_.size(), map_size_)) return false;
+  const auto pages = static_cast<int64_t>(dirty_.size());
+  for (int64_t first = 0; first < pages;) {
+    if (!dirty_[static_cast<size_t>(first)]) {
+      ++first;
+      continue;
+    }
+    int64_t last = first;
+    while (last + 1 < pages && dirty_[static_cast<size_t>(last + 1)]) ++last;
+    int64_t begin = first * kPage;
+    int64_t end = std::min(map_size_, (last + 1) * kPage);
+    if (!WriteAllAt(fd_, map_ + begin, static_cast<size_t>(end - begin), begin)) return false;
+    first = last + 1;
   }
   return true;
 }
@@ -187,6 +219,7 @@ bool IndexFile::Close() {
   if (map_ != nullptr) ::munmap(map_, static_cast<size_t>(map_size_));
   map_ = nullptr;
   map_size_ = 0;
+  dirty_.clear();
   tail_.clear();
   tail_.shrink_to_fit();
   if (::close(fd_) != 0) ok = false;

@@ -39,10 +39,12 @@ struct Console {
   void Fatal(std::string_view text);
 };
 
-// One index file. Reads and in-place writes of the part that existed when the file was opened go
-// through a shared memory map; bytes appended during the run are kept in memory and written
-// behind the old end when the file is closed (or flushed). With `direct` every read and write is
-// a system call at its offset instead: the plain path, kept for comparison in tests.
+// One index file. The part that existed when the file was opened is mapped privately: reads
+// come from the map, and writes change the map and mark their pages. Bytes appended during the
+// run are kept in memory. Flush writes the appended bytes behind the old end first and then the
+// marked pages, so an interrupted flush leaves at worst unreachable bytes at the end. With
+// `direct` every read and write is a system call at its offset instead: the plain path, kept
+// for comparison in tests.
 class IndexFile {
  public:
   IndexFile() = default;
@@ -72,9 +74,9 @@ class IndexFile {
   bool direct_ = false;
   std::string path_;
   unsigned char* map_ = nullptr;
-  int64_t map_size_ = 0;           // bytes [0, map_size_) are mapped
-  std::vector<unsigned char> tail_;  // bytes [map_size_, size_)
-  int64_t flushed_ = 0;            // bytes of tail_ already written
+  int64_t map_size_ = 0;             // bytes [0, map_size_) are mapped
+  std::vector<unsigned char> dirty_;  // per page of the map: changed since opened
+  std::vector<unsigned char> tail_;   // bytes [map_size_, size_)
   int64_t size_ = 0;
 };
 

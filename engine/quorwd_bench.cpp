@@ -2,6 +2,7 @@
 // (pages of about 150 distinct words drawn from a Zipf-like vocabulary) with one engine run,
 // then times single-page updates and searches as whole processes, as the notebook runs them.
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,9 @@ void WriteText(const std::string& path, const std::string& text) {
   out << text;
 }
 
+// CPU milliseconds (user + system) of the last engine process.
+double last_cpu_ms = 0;
+
 // One engine process; returns the elapsed milliseconds (negative on failure).
 double RunEngine(const std::string& engine, const std::string& dir, const std::string& commands) {
   WriteText(dir + "in.txt", commands);
@@ -40,8 +44,11 @@ double RunEngine(const std::string& engine, const std::string& dir, const std::s
   pid_t pid;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage ru;
+  wait4(pid, &status, 0, &ru);
   double ms = Ms(Clock::now() - t0);
+  last_cpu_ms = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
+                (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
@@ -103,8 +110,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     double ms = RunEngine(engine, dir, cmds);
-    std::printf("rebuild of %d pages (%zu word lines, %.1f MB of commands): %.0f ms\n", pages,
-                total, cmds.size() / 1e6, ms);
+    std::printf("rebuild of %d pages (%zu word lines, %.1f MB of commands): %.0f ms (cpu %.0f ms)\n",
+                pages, total, cmds.size() / 1e6, ms, last_cpu_ms);
   }
   for (const char* ext : {".ixA", ".ixB", ".ixC"}) {
     std::printf("  %s %.2f MB\n", ext, std::filesystem::file_size(dir + "quor" + ext) / 1e6);
@@ -112,13 +119,15 @@ int main(int argc, char** argv) {
 
   // Page updates: a changed page (a few words differ) and a new page.
   auto time_many = [&](const char* what, int n, auto make) {
-    double best = 1e9, sum_ms = 0;
+    double best = 1e9, sum_ms = 0, cpu = 0;
     for (int i = 0; i < n; ++i) {
       double ms = RunEngine(engine, dir, make(i));
       best = std::min(best, ms);
       sum_ms += ms;
+      cpu += last_cpu_ms;
     }
-    std::printf("%-34s mean %.2f ms, best %.2f ms\n", what, sum_ms / n, best);
+    std::printf("%-34s mean %.2f ms, best %.2f ms, cpu mean %.2f ms\n", what, sum_ms / n, best,
+                cpu / n);
   };
   time_many("update of an edited page", 50, [&](int i) {
     auto& pw = page_words[static_cast<size_t>(i * 37 % pages)];
