@@ -269,6 +269,13 @@ void BrowserTest::AbsolutePositionTogglesOnSelectedElement() {
   QVERIFY(browser_->QueryCommandState("AbsolutePosition"));
   QVERIFY(browser_->QueryCommandState("2D-Position"));
   QVERIFY(browser_->BodyHtml().contains("position: absolute"));
+  // With 2D-Position on, the element can be dragged about.
+  const QRect before = browser_->ElementRect("#s");
+  QWidget* input = browser_->InputWidget();
+  QTest::mousePress(input, Qt::LeftButton, Qt::NoModifier, before.center());
+  QTest::mouseMove(input, before.center() + QPoint(60, 40));
+  QTest::mouseRelease(input, Qt::LeftButton, Qt::NoModifier, before.center() + QPoint(60, 40));
+  QTRY_COMPARE(browser_->ElementRect("#s").topLeft(), before.topLeft() + QPoint(60, 40));
   // The second use returns it to the flow.
   QVERIFY(browser_->ExecCommand("AbsolutePosition", "false"));
   QVERIFY(browser_->ExecCommand("2D-Position", "false"));
