@@ -49,8 +49,11 @@ int32_t ParseRecordNumber(std::string_view text) {
 ProgressBar::ProgressBar(std::string label, int64_t total)
     : label_(std::move(label)), total_(total), on_(total >= kMinTotal && isatty(STDERR_FILENO)) {}
 
-ProgressBar::~ProgressBar() {
+ProgressBar::~ProgressBar() { Clear(); }
+
+void ProgressBar::Clear() {
   if (on_ && last_permille_ >= 0) std::fprintf(stderr, "\r\033[K");
+  last_permille_ = -1;
 }
 
 void ProgressBar::Update(int64_t done) {

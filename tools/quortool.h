@@ -54,6 +54,8 @@ class ProgressBar {
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
   void Update(int64_t done);
+  // Clears the bar's line before a message; the next Update draws it again.
+  void Clear();
 
  private:
   std::string label_;

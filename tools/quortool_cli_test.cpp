@@ -155,6 +155,9 @@ TEST_F(QuortoolTest, ImportThenExportThenImportAgainKeepsPages) {
             std::string::npos);
   EXPECT_NE(imported.err.find("missing.html: cannot open"), std::string::npos);
   EXPECT_NE(imported.err.find("quortool: 2 of 5 files were not imported\n"), std::string::npos);
+  EXPECT_EQ(imported.err.find("word index"), std::string::npos) << imported.err;
+  auto found = Run({"search", a, "snow"});  // the import rebuilt the word index
+  EXPECT_NE(found.out.find("2\tNa\xC3\xAFve & more"), std::string::npos) << found.out;
 
   QuorDB db;
   db.OpenQuor(a + "quor", false);

@@ -41,7 +41,7 @@ void PrintHelp(std::FILE* out) {
                "when valid); the title comes from <title>, the text is the inner HTML of <body>.\n"
                "export writes UTF-8 files with <meta charset=\"utf-8\">; encrypted pages are\n"
                "skipped. show asks for the password of an encrypted page on the terminal.\n"
-               "New and imported pages reach the word index with its next rebuild.\n"
+               "create and import also rebuild the word index, so that searches find the pages.\n"
                "\nExit status: 0 done (check: sound), 1 faults found or the operation failed,\n"
                "2 wrong command line.\n");
 }

@@ -143,42 +143,64 @@ int RunCompact(const std::vector<std::string>& args) {
 
 int RunImport(const std::vector<std::string>& args) {
   ExpectArgs(args, 2, SIZE_MAX);
-  QuorDB db;
-  OpenNotebook(&db, args[0], true);
-  Closer closer{db};
-  int failed = 0;
-  ProgressBar bar("import", static_cast<int64_t>(args.size()) - 1);
-  for (size_t i = 1; i < args.size(); ++i) {
-    bar.Update(static_cast<int64_t>(i) - 1);
-    const std::string& file = args[i];
-    try {
-      ImportedPage page = ParseHtmlPage(ReadWholeFile(file), FileBaseName(file));
-      db.AddNew();
-      db.SetTitle(page.title);
-      db.SetText(page.text);
-      db.Update();
-      std::cout << db.Key() << "\t" << file << "\n";
-      for (const std::string& note : page.notes) {
-        std::cerr << "quortool: " << file << ": " << note << "\n";
-      }
-      if (page.title_lost) {
-        std::cerr << "quortool: " << file
-                  << ": characters Windows-1252 lacks became \"?\" in the title\n";
-      }
-    } catch (const std::exception& e) {
-      std::cerr << "quortool: " << file << ": " << OneLine(e.what()) << "\n";
-      ++failed;
-      // Without record numbers left every further page is refused the same way.
-      if (std::string_view(e.what()) == kNoRecordNumbersLeft) {
-        failed += static_cast<int>(args.size() - 1 - i);
-        break;
+  const int64_t files = static_cast<int64_t>(args.size()) - 1;
+  int64_t failed = 0, imported = 0;
+  {
+    QuorDB db;
+    OpenNotebook(&db, args[0], true);
+    Closer closer{db};
+    ProgressBar bar("import", files);
+    for (size_t i = 1; i < args.size(); ++i) {
+      bar.Update(static_cast<int64_t>(i) - 1);
+      const std::string& file = args[i];
+      try {
+        ImportedPage page = ParseHtmlPage(ReadWholeFile(file), FileBaseName(file));
+        db.AddNew();
+        db.SetTitle(page.title);
+        db.SetText(page.text);
+        db.Update();
+        ++imported;
+        std::cout << db.Key() << "\t" << file << "\n";
+        if (!page.notes.empty() || page.title_lost) bar.Clear();
+        for (const std::string& note : page.notes) {
+          std::cerr << "quortool: " << file << ": " << note << "\n";
+        }
+        if (page.title_lost) {
+          std::cerr << "quortool: " << file
+                    << ": characters Windows-1252 lacks became \"?\" in the title\n";
+        }
+      } catch (const std::exception& e) {
+        bar.Clear();
+        std::cout.flush();
+        std::cerr << "quortool: " << file << ": " << OneLine(e.what()) << "\n";
+        ++failed;
+        // Without record numbers left every further page is refused the same way.
+        if (std::string_view(e.what()) == kNoRecordNumbersLeft) {
+          failed += files - static_cast<int64_t>(i);
+          break;
+        }
       }
     }
+    std::cout.flush();
   }
-  std::cout.flush();
-  bar.Update(static_cast<int64_t>(args.size()) - 1);
+  // The new pages' words go into the word index, so that the search box finds them.
+  if (imported > 0) {
+    std::unique_ptr<ProgressBar> bar;
+    try {
+      RebuildWordIndex(DirValue(args[0]), ProgramDirectory(), [&bar](int32_t done, int32_t total) {
+        if (!bar) bar = std::make_unique<ProgressBar>("reindex", total);
+        bar->Update(done);
+      });
+      bar.reset();
+    } catch (const std::exception& e) {
+      bar.reset();
+      std::cerr << "quortool: the imported pages are not in the word index yet ("
+                << OneLine(e.what()) << "); quortool reindex " << args[0] << " puts them there"
+                << std::endl;
+    }
+  }
   if (failed > 0) {
-    std::cerr << "quortool: " << failed << " of " << args.size() - 1 << " files were not imported"
+    std::cerr << "quortool: " << failed << " of " << files << " files were not imported"
               << std::endl;
     return kExitFailed;
   }
