@@ -225,7 +225,7 @@ class Checker {
       faults_.At(static_cast<int64_t>(body_start) + 1,
                  page + "Expected <BODY> in record " + std::to_string(copy.header.key));
       Keep(copy, false);
-      return SkipToHeader(title_start);
+      return SkipToHeader(start);
     }
     LineEnd(static_cast<int64_t>(body_start) + 1, end, "the body line");
     const bool encrypted = copy.header.encrypted();
