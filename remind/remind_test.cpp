@@ -222,6 +222,10 @@ TEST_F(RemindTest, NotebookThatCannotBeOpenedEndsWithoutReminderFiles) {
        "Error reading Quorvane database\n" + qdb + "\nInput past end of file"},
       {"empty first line", "\r\nRA", true, kDatabaseUnreadable,
        "Error reading Quorvane database\n" + qdb + "\nInvalid database format"},
+      {"letters in the file header's Last", "H00100000x01000000 000001\r\n", true,
+       kDatabaseUnreadable, "Error reading Quorvane database\n" + qdb + "\nType mismatch"},
+      {"file header cut short", "H00100000001\r\n", true, kDatabaseUnreadable,
+       "Error reading Quorvane database\n" + qdb + "\nType mismatch"},
       {"damaged file header", "X00100000001000000 000001\r\n", true, kDatabaseUnreadable,
        "Error reading Quorvane database\n" + qdb + "\nInvalid database format"},
       {"missing index", "H00100000000000000 000000\r\n", false, kIndexUnreadable,
@@ -386,6 +390,32 @@ TEST(RemindParseTest, ParseHeaderAndReminderDates) {
     EXPECT_EQ(ReminderDate(c.text, &got), c.ok);
     if (c.ok) {
       EXPECT_EQ(got, c.date);
+    }
+  }
+}
+
+TEST(RemindParseTest, FileHeaderNumberFieldsMustBeNumbers) {
+  struct Case {
+    const char* line;
+    const char* err;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"H00100000001000000X000001", nullptr},  // column 19 is a letter, never a number
+      {"H00100000001000000 000001", nullptr},
+      {"H001 0     1     0X     1", nullptr},  // blanks around numbers read as numbers
+      {"H00100000001000000 00000x", "Type mismatch"},
+      {"H0010000000100000", "Type mismatch"},
+      {"", "Invalid database format"},
+      {"h00100000001000000 000001", "Invalid database format"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string data = std::string(c.line) + "\r\n";
+    LineReader lines(data);
+    std::string err;
+    EXPECT_EQ(ReadFileHeader(lines, &err), c.err == nullptr);
+    if (c.err != nullptr) {
+      EXPECT_EQ(err, c.err);
     }
   }
 }

@@ -17,6 +17,20 @@ bool Digits(std::string_view text, int32_t* out) {
 
 constexpr std::string_view kBodyClose = "</BODY>";
 
+// A number field of the file header as the notebook reads it: optional blanks, an optional sign,
+// at least one digit, optional blanks. A field cut off by a short line is no number.
+bool NumberField(std::string_view line, std::size_t offset, std::size_t width) {
+  std::string_view text = offset < line.size() ? line.substr(offset, width) : std::string_view();
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const std::size_t first_digit = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == first_digit) return false;
+  while (i < text.size() && text[i] == ' ') ++i;
+  return i == text.size();
+}
+
 }  // namespace
 
 bool ParseHeader(std::string_view line, RecordHeader* out, std::string* err) {
@@ -65,6 +79,14 @@ bool ReadFileHeader(LineReader& lines, std::string* err) {
   if (line.empty() || line[0] != 'H') {
     *err = "Invalid database format";
     return false;
+  }
+  // The fields are read though not used: one that is not a number fails the read. Columns 2-4,
+  // 5-6, 7-12, 13-18 and 20-25 are numbers; column 19 is a letter.
+  for (const auto& [offset, width] : kFileHeaderNumbers) {
+    if (!NumberField(line, offset, width)) {
+      *err = "Type mismatch";
+      return false;
+    }
   }
   return true;
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "remind/line_reader.h"
@@ -29,6 +30,10 @@ inline constexpr std::size_t kKeyColumn = 2, kKeyWidth = 6;         // 0-based
 inline constexpr std::size_t kReminderColumn = 20, kDateWidth = 8;  // 0-based
 inline constexpr int32_t kMaxRecordNumber = 999999;
 inline constexpr char kDeleted = 'D';
+// Number fields of the file header line (0-based offset, width): HeaderA, HeaderB, Last, HeaderC,
+// HomeKey.
+inline constexpr std::pair<std::size_t, std::size_t> kFileHeaderNumbers[] = {
+    {1, 3}, {4, 2}, {6, 6}, {12, 6}, {19, 6}};
 
 struct RecordHeader {
   char status = 0;
@@ -74,8 +79,9 @@ struct ScanResult {
 ScanResult ScanRecords(LineReader& lines, std::chrono::year_month_day today);
 
 // The first line of the data file: false with *err "Invalid database format" when it does not
-// begin with "H", and "Input past end of file" when the file is empty (as the notebook's own
-// reader says).
+// begin with "H", "Type mismatch" when one of its number fields is not a number (or is missing
+// from a short line), and "Input past end of file" when the file is empty, as the notebook's own
+// reader says.
 bool ReadFileHeader(LineReader& lines, std::string* err);
 
 }  // namespace quor::remind
