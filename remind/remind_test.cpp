@@ -272,7 +272,9 @@ TEST_F(RemindTest, DamagedOrCutDataFileKeepsThePagesFoundBefore) {
       {"stray empty line", good + "\r\n" + last, kBadRecordHeader,
        "Record header doesn't begin with R:\n"},
       {"letters in the record number", good + "RA00x003" + short_header.substr(8) + "\r\n",
-       kBadRecordHeader, "Record number is not a number:\nRA00x003" + short_header.substr(8)},
+       kBadRecordHeader, "Type mismatch"},
+      {"letters in a link", good + short_header.substr(0, 43) + "x0000000000\r\n",
+       kBadRecordHeader, "Type mismatch"},
       {"cut inside a header", good + last.substr(0, 20), kTruncatedDataFile,
        "The data file ends inside a record header"},
       {"cut before the title", good + last.substr(0, 56), kTruncatedDataFile,
@@ -423,13 +425,14 @@ TEST(RemindParseTest, FileHeaderNumberFieldsMustBeNumbers) {
 TEST(RemindParseTest, UnreadableReminderDateIsNotedAndPassedOver) {
   const year_month_day today{year{2026}, month{12}, day{13}};
   const std::string data = Copy('A', 1, "1x012026", "Odd") + Copy('A', 0, "01012026", "No number") +
-                           Copy('A', 2, "01012026", "Fine");
+                           Copy('A', -1, "01012026", "Negative") + Copy('A', 2, "01012026", "Fine");
   LineReader lines(data);
   const ScanResult r = ScanRecords(lines, today);
   EXPECT_EQ(r.end, ScanEnd::kComplete);
   ASSERT_EQ(r.due.size(), 1u);
   EXPECT_EQ(r.due[0].key, 2);
   EXPECT_EQ(r.notes, (std::vector<std::string>{"Record 1 has an unreadable reminder date: 1x012026",
+                                               "Record copy without a record number passed over",
                                                "Record copy without a record number passed over"}));
 }
 

@@ -17,18 +17,24 @@ bool Digits(std::string_view text, int32_t* out) {
 
 constexpr std::string_view kBodyClose = "</BODY>";
 
-// A number field of the file header as the notebook reads it: optional blanks, an optional sign,
-// at least one digit, optional blanks. A field cut off by a short line is no number.
-bool NumberField(std::string_view line, std::size_t offset, std::size_t width) {
+// A number field as the notebook reads it: optional blanks, an optional sign, at least one digit,
+// optional blanks. A field cut off by a short line is no number. *value (when given) gets it.
+bool NumberField(std::string_view line, std::size_t offset, std::size_t width,
+                 int32_t* value = nullptr) {
   std::string_view text = offset < line.size() ? line.substr(offset, width) : std::string_view();
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
+  const bool negative = i < text.size() && text[i] == '-';
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   const std::size_t first_digit = i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  int32_t n = 0;
+  // At most six digits fit a field, so the value never overflows.
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') n = n * 10 + (text[i++] - '0');
   if (i == first_digit) return false;
   while (i < text.size() && text[i] == ' ') ++i;
-  return i == text.size();
+  if (i != text.size()) return false;
+  if (value != nullptr) *value = negative ? -n : n;
+  return true;
 }
 
 }  // namespace
@@ -42,10 +48,14 @@ bool ParseHeader(std::string_view line, RecordHeader* out, std::string* err) {
     *err = "Header length is wrong:\r\n" + std::string(line);
     return false;
   }
-  if (!Digits(line.substr(kKeyColumn, kKeyWidth), &out->key)) {
-    *err = "Record number is not a number:\r\n" + std::string(line);
-    return false;
+  // The number fields are read as the notebook reads them, though only the record number is used.
+  for (const auto& [offset, width] : kRecordHeaderNumbers) {
+    if (!NumberField(line, offset, width)) {
+      *err = "Type mismatch";
+      return false;
+    }
   }
+  NumberField(line, kKeyColumn, kKeyWidth, &out->key);
   out->status = line[1];
   out->reminder = line.substr(kReminderColumn, kDateWidth);
   return true;
@@ -124,7 +134,7 @@ ScanResult ScanRecords(LineReader& lines, std::chrono::year_month_day today) {
     }
     bool current = header.status != kDeleted;
     bool due = false;
-    if (current && header.key == 0) {
+    if (current && header.key <= 0) {
       result.notes.push_back("Record copy without a record number passed over");
       current = false;
     }

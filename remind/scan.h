@@ -32,6 +32,10 @@ inline constexpr int32_t kMaxRecordNumber = 999999;
 inline constexpr char kDeleted = 'D';
 // Number fields of the file header line (0-based offset, width): HeaderA, HeaderB, Last, HeaderC,
 // HomeKey.
+// Number fields of the record header line: record number, column 9, Form, NextRecord,
+// PreviousRecord.
+inline constexpr std::pair<std::size_t, std::size_t> kRecordHeaderNumbers[] = {
+    {2, 6}, {8, 1}, {9, 3}, {42, 6}, {48, 6}};
 inline constexpr std::pair<std::size_t, std::size_t> kFileHeaderNumbers[] = {
     {1, 3}, {4, 2}, {6, 6}, {12, 6}, {19, 6}};
 
@@ -45,7 +49,7 @@ struct RecordHeader {
 // needs. On failure returns false with *err set to one of
 //   "Record header doesn't begin with R:" CR LF line
 //   "Header length is wrong:" CR LF line
-//   "Record number is not a number:" CR LF line
+//   "Type mismatch" (a number field: record number, column 9, Form, the links, is not a number)
 bool ParseHeader(std::string_view line, RecordHeader* out, std::string* err);
 
 // The reminder date "MMddyyyy" as a calendar date. A month or day beyond its range carries over
