@@ -1,6 +1,7 @@
 #include "tools/notebook_compact.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -172,6 +173,10 @@ CompactResult CompactNotebook(const std::string& dir,
 
   WriteSynced(data_tmp, new_data);
   WriteSynced(index_tmp, new_index);
+  // The new files keep the permissions of the ones they replace.
+  struct stat st {};
+  if (stat(data_path.c_str(), &st) == 0) chmod(data_tmp.c_str(), st.st_mode & 07777);
+  if (stat(index_path.c_str(), &st) == 0) chmod(index_tmp.c_str(), st.st_mode & 07777);
   SyncDirectory(dir_value);
   RenameOver(data_tmp, data_path);
   RenameOver(index_tmp, index_path);

@@ -95,6 +95,10 @@ std::optional<std::string> ReadPasswordFromTerminal(const std::string& prompt) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    throw std::runtime_error("cannot read " + path + ": it is a directory");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
   std::ostringstream out;

@@ -143,7 +143,7 @@ TEST_F(QuortoolTest, ImportThenExportThenImportAgainKeepsPages) {
   WriteFile(tmp_.path() + "bad.html", "<meta charset=\"koi8-r\"><body>x</body>");
   auto imported =
       Run({"import", a, tmp_.path() + "one.html", tmp_.path() + "bad.html", tmp_.path() + "two.htm",
-           tmp_.path() + "tags.html", tmp_.path() + "missing.html"});
+           tmp_.path() + "tags.html", tmp_.path() + "missing.html", tmp_.path()});
   EXPECT_EQ(imported.exit_code, 1);
   EXPECT_EQ(imported.out, "2\t" + tmp_.path() + "one.html\n3\t" + tmp_.path() + "two.htm\n4\t" +
                               tmp_.path() + "tags.html\n");
@@ -154,7 +154,11 @@ TEST_F(QuortoolTest, ImportThenExportThenImportAgainKeepsPages) {
   EXPECT_NE(imported.err.find("tags.html: wrote 1 \"<BODY>\" tag(s) inside the body in lower case"),
             std::string::npos);
   EXPECT_NE(imported.err.find("missing.html: cannot open"), std::string::npos);
-  EXPECT_NE(imported.err.find("quortool: 2 of 5 files were not imported\n"), std::string::npos);
+  EXPECT_NE(imported.err.find("quortool: " + tmp_.path() + ": cannot read " + tmp_.path() +
+                              ": it is a directory\n"),
+            std::string::npos);
+  EXPECT_NE(imported.err.find("quortool: 3 of 6 files were not imported\n"), std::string::npos)
+      << imported.err;
   EXPECT_EQ(imported.err.find("word index"), std::string::npos) << imported.err;
   auto found = Run({"search", a, "snow"});  // the import rebuilt the word index
   EXPECT_NE(found.out.find("2\tNa\xC3\xAFve & more"), std::string::npos) << found.out;
@@ -199,7 +203,12 @@ TEST_F(QuortoolTest, ImportIntoANotebookOpenElsewhereIsRefused) {
   QuorDB db;
   db.OpenQuor(tmp_.path() + "quor", true);
   auto r = Run({"import", tmp_.path(), tmp_.path() + "p.html"});
+  auto check = Run({"check", tmp_.path()});
   db.CloseQuor();
+  EXPECT_EQ(check.exit_code, 0);
+  EXPECT_EQ(check.err,
+            "quortool: the notebook is open in another program; a page it stores while check "
+            "reads may show as a fault\n");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "quortool: the notebook in " + tmp_.path() +
                        " is open in another program (Database currently in use); close it first\n");

@@ -1,6 +1,7 @@
 #include "tools/tool_commands.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +59,16 @@ std::string PlainLines(std::string text) {
   return text;
 }
 
+// Whether another program holds the notebook's lock (the store locks the lock file with flock).
+// Only looks: the lock is given back at once, so the window can always open the notebook.
+bool NotebookInUse(const std::string& lock_path) {
+  int fd = open(lock_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool in_use = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return in_use;
+}
+
 struct Closer {
   QuorDB& db;
   ~Closer() { db.CloseQuor(); }
@@ -110,6 +121,10 @@ int RunCheck(const std::vector<std::string>& args) {
   if (!FileExists(base + std::string(kDataExtension))) {
     throw std::runtime_error("no notebook in " + DirValue(args[0]) + " (" + base +
                              std::string(kDataExtension) + " does not exist)");
+  }
+  if (NotebookInUse(base + std::string(kLockExtension))) {
+    std::cerr << "quortool: the notebook is open in another program; a page it stores while "
+                 "check reads may show as a fault\n";
   }
   CheckReport report = CheckNotebook(args[0]);
   for (const std::string& fault : report.faults) std::cout << fault << "\n";
