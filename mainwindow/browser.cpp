@@ -43,6 +43,8 @@ constexpr char kNotReadyMessage[] = "Timed out waiting for page to be ready";
 constexpr char kPrintTimeoutMessage[] = "The browser did not finish printing in time.";
 // Printing hands the whole document to the printer system; allow it far longer than a script.
 constexpr int kPrintTimeoutMs = 120000;
+// How long a jump within the document may take to show its new address.
+constexpr int kJumpWaitMs = 1000;
 // Refused navigations whose engine reports are still to be ignored.
 constexpr int kMaxRefusedRemembered = 8;
 // The engine's error code of a navigation that was called off.
@@ -230,6 +232,31 @@ void Browser::LoadApproved(const QUrl& url) {
   if (IsScheme(url, "mailto")) {
     // The engine shows no mail links; the desktop's mail program gets them.
     QDesktopServices::openUrl(url);
+    return;
+  }
+  const QUrl current = page_->url();
+  if (!loading_ && url.hasFragment() && !current.isEmpty() &&
+      url.adjusted(QUrl::RemoveFragment) == current.adjusted(QUrl::RemoveFragment)) {
+    // A jump within the document shown: the engine scrolls and reports no load of its own, so
+    // the load's events are given here.
+    // Its events follow once the address has changed (or at once when it stays the same).
+    ready_state_ = kReadyLoading;
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [this, url, finished] {
+      if (*finished) return;
+      *finished = true;
+      FinishLoad(url.toString(), true, false);
+    };
+    auto* watch = new QObject(this);
+    connect(page_, &QWebEnginePage::urlChanged, watch, [watch, finish](const QUrl&) {
+      finish();
+      watch->deleteLater();
+    });
+    QTimer::singleShot(url == current ? 0 : kJumpWaitMs, watch, [watch, finish] {
+      finish();
+      watch->deleteLater();
+    });
+    page_->load(url);
     return;
   }
   approve_next_ = true;

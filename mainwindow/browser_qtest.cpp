@@ -36,6 +36,7 @@ class BrowserTest : public QObject {
 
   void NavigateLoadsLocalPageWithEvents();
   void NavigateToMissingFileReportsNavigateError();
+  void NavigateToAnchorInSameDocumentCompletes();
   void CancelledNavigateKeepsDocument();
   void WaitUntilReadyTimesOutWithMessage();
   void BodyHtmlRoundTrip();
@@ -134,6 +135,26 @@ void BrowserTest::NavigateLoadsLocalPageWithEvents() {
   // A page without a title has an empty one (not its address).
   Load(WritePage("untitled.htm", "<html><body>x</body></html>"));
   QCOMPARE(browser_->Title(), QString());
+}
+
+void BrowserTest::NavigateToAnchorInSameDocumentCompletes() {
+  const QString path = WritePage("long.htm", "<html><body><p style=\"height:3000px\">top</p>"
+                                             "<p id=end>end</p></body></html>");
+  Load(path);
+  QSignalSpy complete(browser_.get(), &Browser::NavigateComplete2);
+  QElapsedTimer clock;
+  clock.start();
+  browser_->Navigate(QUrl::fromLocalFile(path).toString() + "#end");
+  QVERIFY(browser_->WaitUntilReady());
+  QVERIFY(clock.elapsed() < 3000);
+  QVERIFY(shown_.isEmpty());
+  QCOMPARE(complete.count(), 1);
+  QCOMPARE(complete[0][0].toString(), QUrl::fromLocalFile(path).toString() + "#end");
+  QCOMPARE(browser_->LocationURL(), QUrl::fromLocalFile(path).toString() + "#end");
+  QTRY_VERIFY(browser_->Evaluate("window.scrollY").toInt() > 1000);
+  // The next load is an ordinary one again.
+  Load(WritePage("other.htm", "<html><body><p>other</p></body></html>"));
+  QCOMPARE(browser_->BodyHtml(), QString("<p>other</p>"));
 }
 
 void BrowserTest::NavigateToMissingFileReportsNavigateError() {
