@@ -386,12 +386,17 @@ bool readB(Dictionary& d, int32_t offset) {
     return false;
   }
   unsigned char buf[kBlockSize];
-  if (offset < kReferenceFileHeader || !d.bfile.Read(offset, buf, kBlockSize)) {
-    Damaged(d, d.bfile, "block offset " + std::to_string(offset) + " is outside the blocks");
-    return false;
+  const unsigned char* p =
+      offset < kReferenceFileHeader ? nullptr : d.bfile.Peek(offset, kBlockSize);
+  if (p == nullptr) {
+    if (offset < kReferenceFileHeader || !d.bfile.Read(offset, buf, kBlockSize)) {
+      Damaged(d, d.bfile, "block offset " + std::to_string(offset) + " is outside the blocks");
+      return false;
+    }
+    p = buf;
   }
-  d.brec.next = Get4(buf);
-  for (int s = 0; s < kBlockSlots; ++s) d.brec.refs[s] = Get4(buf + 4 + 4 * s);
+  d.brec.next = Get4(p);
+  for (int s = 0; s < kBlockSlots; ++s) d.brec.refs[s] = Get4(p + 4 + 4 * s);
   return true;
 }
 
