@@ -48,9 +48,10 @@ int RunReindex(const std::vector<std::string>& args) {
   bar.reset();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("Rebuilt the word index of %s: %d pages (%d encrypted: title words only), %zu words, "
-              "%.2f s.\n",
-              dir.c_str(), result.pages, result.encrypted, result.words, seconds);
+  std::printf(
+      "Rebuilt the word index of %s: %d pages (%d encrypted: title words only), %zu words, "
+      "%.2f s.\n",
+      dir.c_str(), result.pages, result.encrypted, result.words, seconds);
   return kExitOk;
 }
 

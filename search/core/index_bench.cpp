@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
   // The rebuild's file is what SendCommands writes: the text and one more line end.
   if (mode == "commands") out_text += "\r\n";
   std::ofstream(out_name, std::ios::binary) << out_text;
-  const double ms = std::chrono::duration<double, std::milli>(
-                        std::chrono::steady_clock::now() - start).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::cerr << mode << ": " << ms << " ms\n";
   return 0;
 }

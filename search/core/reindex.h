@@ -26,8 +26,8 @@ class ReindexError : public std::runtime_error {
 using ReindexProgress = std::function<void(int32_t pages_done, int32_t pages_total)>;
 
 struct ReindexOptions {
-  EventPump events;                           // lets window events run during the engine run
-  WarningSink warn = DefaultWarning;          // the engine client's messages
+  EventPump events;                               // lets window events run during the engine run
+  WarningSink warn = DefaultWarning;              // the engine client's messages
   std::chrono::milliseconds engine_wait{600000};  // the engine run's time limit
   // Hold the notebook's lock for the whole rebuild (quortool: the window must not change pages
   // or the index meanwhile). The window, which holds the lock itself, leaves it off.
@@ -35,9 +35,9 @@ struct ReindexOptions {
 };
 
 struct ReindexResult {
-  int32_t pages = 0;        // pages indexed
-  int32_t encrypted = 0;    // of them encrypted (title words only)
-  std::size_t words = 0;    // word lines sent
+  int32_t pages = 0;      // pages indexed
+  int32_t encrypted = 0;  // of them encrypted (title words only)
+  std::size_t words = 0;  // word lines sent
 };
 
 // The command file of a rebuild: for every current page of the notebook in `data_dir`, in

@@ -121,9 +121,8 @@ TEST_F(ReindexTest, PageUpdatesReachTheIndex) {
   WordEngine engine(kBinDir, data_dir_);
   engine.SetWarning([this](const std::string& t) { warnings_.push_back(t); });
   ASSERT_TRUE(engine.SendCommands(SaveCommandText("", "", "First", "<P>apple pear</P>", false, 5)));
-  ASSERT_TRUE(
-      engine.SendCommands(SaveCommandText("First", "<P>apple pear</P>", "First", "<P>apple plum</P>",
-                                          false, 5)));
+  ASSERT_TRUE(engine.SendCommands(
+      SaveCommandText("First", "<P>apple pear</P>", "First", "<P>apple plum</P>", false, 5)));
   ASSERT_TRUE(engine.SendCommands(SaveCommandText("", "", "Second", "<P>pear</P>", false, 6)));
   EXPECT_EQ(engine.WaitForEngine(), 0);
   EXPECT_EQ(Search("pear").references, std::vector<int32_t>{6});
@@ -151,7 +150,8 @@ TEST_F(ReindexTest, FailedRebuildLeavesTheOldIndex) {
   }
   ASSERT_EQ(CreateEmptyIndex(data_dir_ + "quor"), 0);
   std::vector<std::string> old;
-  for (const char* ext : {".ixA", ".ixB", ".ixC"}) old.push_back(ReadFile(data_dir_ + "quor" + ext));
+  for (const char* ext : {".ixA", ".ixB", ".ixC"})
+    old.push_back(ReadFile(data_dir_ + "quor" + ext));
   // An engine that dies without doing its work.
   std::string prog = root_ + "/bad prog/";
   fs::create_directories(prog);
@@ -163,7 +163,8 @@ TEST_F(ReindexTest, FailedRebuildLeavesTheOldIndex) {
   } catch (const ReindexError& e) {
     EXPECT_EQ(std::string(e.what()),
               "The word index was not rebuilt; the old index is unchanged.\r\n"
-              "The word index engine ended without an answer:\r\n" + data_dir_ + "out.txt");
+              "The word index engine ended without an answer:\r\n" +
+                  data_dir_ + "out.txt");
   }
   int i = 0;
   for (const char* ext : {".ixA", ".ixB", ".ixC"}) {

@@ -1,9 +1,9 @@
 #include "search/core/run_engine.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -131,15 +131,15 @@ bool RunHidden(const std::string& command_line, const WarningSink& warn, pid_t* 
   return false;
 }
 
-bool RunProgram(const std::string& command_line, const std::string& name,
-                const WarningSink& warn, pid_t* pid) {
+bool RunProgram(const std::string& command_line, const std::string& name, const WarningSink& warn,
+                pid_t* pid) {
   if (Spawn(command_line, pid) == 0) return true;
   warn("Could not start " + name);
   return false;
 }
 
-bool WaitForFile(const std::string& name, const EventPump& events,
-                 std::chrono::milliseconds limit, const WarningSink& warn) {
+bool WaitForFile(const std::string& name, const EventPump& events, std::chrono::milliseconds limit,
+                 const WarningSink& warn) {
   const auto deadline = Clock::now() + limit;
   Backoff backoff;
   for (;;) {
@@ -182,8 +182,8 @@ Answer ParseAnswer(std::string_view text, std::string* err) {
     return answer;
   }
   if (!ParseNumber(lines[count_line], &answer.count)) {
-    *err = "The answer of the word index engine is damaged:\r\nthe count \"" +
-           lines[count_line] + "\" is not a number.";
+    *err = "The answer of the word index engine is damaged:\r\nthe count \"" + lines[count_line] +
+           "\" is not a number.";
     answer.count = -1;
     return answer;
   }

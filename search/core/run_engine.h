@@ -37,10 +37,10 @@ void KillFile(const std::string& name);
 
 // Splits `command_line` into arguments the way the engine splits its own (MakeArgcArgv: spaces
 // outside double quotes separate arguments; the quotes stay in the argument, and the engine
-// drops them from its file names); the program path loses its surrounding quotes. Starts it directly, without
-// a shell, with standard input from /dev/null. On success stores the process id in *pid (when
-// given) and returns true. On failure shows "Could not run this command:", CR LF, the command
-// line, CR LF and the system's description of the error, and returns false.
+// drops them from its file names); the program path loses its surrounding quotes. Starts it
+// directly, without a shell, with standard input from /dev/null. On success stores the process id
+// in *pid (when given) and returns true. On failure shows "Could not run this command:", CR LF, the
+// command line, CR LF and the system's description of the error, and returns false.
 bool RunHidden(const std::string& command_line, const WarningSink& warn = DefaultWarning,
                pid_t* pid = nullptr);
 

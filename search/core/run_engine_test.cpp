@@ -51,9 +51,9 @@ class RunEngineTest : public ::testing::Test {
   // The script's body; DATA is the data directory. The script strips the quotes around its
   // file arguments as the engine does.
   void FakeEngine(const std::string& body) {
-    std::string script = "#!/bin/sh\nDATA='" + data_dir_ +
-                         "'\nIN=${2#\\\"}; IN=${IN%\\\"}.txt\nOUT=${3#\\\"}; OUT=${OUT%\\\"}.txt\n" +
-                         body + "\n";
+    std::string script =
+        "#!/bin/sh\nDATA='" + data_dir_ +
+        "'\nIN=${2#\\\"}; IN=${IN%\\\"}.txt\nOUT=${3#\\\"}; OUT=${OUT%\\\"}.txt\n" + body + "\n";
     std::string name = program_dir_ + "quorwd";
     WriteFile(name, script);
     ::chmod(name.c_str(), 0755);
@@ -77,7 +77,8 @@ TEST_F(RunEngineTest, SearchPassesQuotedArgumentsAndReadsTheAnswer) {
   FakeEngine(
       "printf '%s\\n' \"$1\" \"$2\" \"$3\" \"$4\" > \"$DATA/args\"\n"
       "cp \"$IN\" \"$DATA/seen\"\n"
-      "printf '$X\\r\\nGROW: 3 references\\r\\nPLANT: not found\\r\\n$L\\r\\n3\\r\\n2\\r\\n5\\r\\n9\\r\\n'"
+      "printf '$X\\r\\nGROW: 3 references\\r\\nPLANT: not "
+      "found\\r\\n$L\\r\\n3\\r\\n2\\r\\n5\\r\\n9\\r\\n'"
       " > \"$OUT\"\n"
       "rm \"$IN\"");
   std::string report;
@@ -86,11 +87,11 @@ TEST_F(RunEngineTest, SearchPassesQuotedArgumentsAndReadsTheAnswer) {
   EXPECT_EQ(Engine().ResultCount, 3);
   EXPECT_EQ(Engine().ResultList, (std::vector<int32_t>{2, 5, 9}));
   EXPECT_EQ(report, "GROW: 3 references, PLANT: not found");
-  EXPECT_EQ(ReadFile(data_dir_ + "args"), "\"" + data_dir_ + "quor\"\n\"" + data_dir_ +
-                                               "in\"\n\"" + data_dir_ + "out\"\n\n");
+  EXPECT_EQ(ReadFile(data_dir_ + "args"),
+            "\"" + data_dir_ + "quor\"\n\"" + data_dir_ + "in\"\n\"" + data_dir_ + "out\"\n\n");
   EXPECT_EQ(ReadFile(data_dir_ + "seen"), "$X\r\nGROW? OR PLANT\r\n$L\r\n\r\n");
-  EXPECT_EQ(Engine().CommandLine(), "\"" + program_dir_ + "quorwd\" \"" + data_dir_ +
-                                        "quor\" \"" + data_dir_ + "in\" \"" + data_dir_ + "out\"");
+  EXPECT_EQ(Engine().CommandLine(), "\"" + program_dir_ + "quorwd\" \"" + data_dir_ + "quor\" \"" +
+                                        data_dir_ + "in\" \"" + data_dir_ + "out\"");
 }
 
 TEST_F(RunEngineTest, SendCommandsWritesTheCommandFileAndDoesNotWait) {
@@ -148,7 +149,8 @@ TEST_F(RunEngineTest, MissingLateAndDamagedAnswersGiveClearMessages) {
        "The word index engine ended without an answer:\r\n" + data_dir_ + "out.txt"},
       {"late answer", "while [ ! -f \"$DATA/release\" ]; do sleep 0.02; done\nrm \"$IN\"",
        "Timed out waiting for the file:\r\n" + data_dir_ + "out.txt"},
-      {"count not a number", "printf '$X\\r\\nA: 1 reference\\r\\n$L\\r\\n1x\\r\\n' > \"$OUT\"; rm \"$IN\"",
+      {"count not a number",
+       "printf '$X\\r\\nA: 1 reference\\r\\n$L\\r\\n1x\\r\\n' > \"$OUT\"; rm \"$IN\"",
        "The answer of the word index engine is damaged:\r\nthe count \"1x\" is not a number."},
       {"no count", "printf '$X\\r\\nA: 1 reference\\r\\n' > \"$OUT\"; rm \"$IN\"",
        "The answer of the word index engine is damaged:\r\nit has no reference count."},
@@ -195,7 +197,7 @@ TEST_F(RunEngineTest, WaitForFileWaitsForContentAndHasATimeLimit) {
   auto warn = [&warnings](const std::string& t) { warnings.push_back(t); };
   int calls = 0;
   auto events = [&] {
-    if (++calls == 3) WriteFile(name, "");    // appears empty first
+    if (++calls == 3) WriteFile(name, "");     // appears empty first
     if (calls == 6) WriteFile(name, "1\r\n");  // then gets its content
   };
   EXPECT_TRUE(WaitForFile(name, events, milliseconds(5000), warn));

@@ -168,14 +168,9 @@ std::string WithEndMark(std::string_view s) {
 
 bool IsLetter1252(unsigned char c) {
   if (IsAsciiLetter(c)) return true;
-  switch (c) {
-    case 0x8A: case 0x8C: case 0x8E:                       // Š Œ Ž
-    case 0x9A: case 0x9C: case 0x9E: case 0x9F:            // š œ ž Ÿ
-    case 0xAA: case 0xB5: case 0xBA:                       // ª µ º
-      return true;
-    default:
-      return c >= 0xC0 && c != 0xD7 && c != 0xF7;        // À-ÿ without × and ÷
-  }
+  if (c >= 0xC0) return c != 0xD7 && c != 0xF7;  // À-ÿ without × and ÷
+  static constexpr std::string_view kOtherLetters = "\x8A\x8C\x8E\x9A\x9C\x9E\x9F\xAA\xB5\xBA";
+  return kOtherLetters.find(static_cast<char>(c)) != std::string_view::npos;  // ŠŒŽšœžŸªµº
 }
 
 char UpperCase1252(char ch) {
@@ -183,11 +178,16 @@ char UpperCase1252(char ch) {
   if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
   if ((c >= 0xE0 && c <= 0xFE) && c != 0xF7) return static_cast<char>(c - 0x20);
   switch (c) {
-    case 0x9A: return '\x8A';  // š → Š
-    case 0x9C: return '\x8C';  // œ → Œ
-    case 0x9E: return '\x8E';  // ž → Ž
-    case 0xFF: return '\x9F';  // ÿ → Ÿ
-    default: return ch;        // ß, µ, ª, º have no single upper-case character here
+    case 0x9A:
+      return '\x8A';  // š → Š
+    case 0x9C:
+      return '\x8C';  // œ → Œ
+    case 0x9E:
+      return '\x8E';  // ž → Ž
+    case 0xFF:
+      return '\x9F';  // ÿ → Ÿ
+    default:
+      return ch;  // ß, µ, ª, º have no single upper-case character here
   }
 }
 
@@ -213,7 +213,8 @@ void StripComments(std::string* text) {
   for (;;) {
     std::size_t joined = 0;
     for (std::size_t k = kOpen.size() - 1; k >= 1 && joined == 0; --k) {
-      if (kept.size() >= k && std::string_view(kept).substr(kept.size() - k) == kOpen.substr(0, k) &&
+      if (kept.size() >= k &&
+          std::string_view(kept).substr(kept.size() - k) == kOpen.substr(0, k) &&
           std::string_view(*text).substr(from, kOpen.size() - k) == kOpen.substr(k)) {
         joined = k;
       }
@@ -337,8 +338,8 @@ std::string DeleteCommandText(std::string_view title, std::string_view text, boo
 }
 
 std::string EncryptCommandText(std::string_view title, std::string_view text, int32_t record) {
-  return UpdateCommandText(Concat(TitleWords(WithEndMark(title)), TextWords(WithEndMark(text))),
-                           {}, record, /*after_first=*/true);
+  return UpdateCommandText(Concat(TitleWords(WithEndMark(title)), TextWords(WithEndMark(text))), {},
+                           record, /*after_first=*/true);
 }
 
 }  // namespace quor

@@ -62,8 +62,11 @@ TEST(Words1Test, WordListsOfTextsAndTitles) {
       {"apostrophe upper S", "JOHN'S", false, W({"JOHN"})},
       {"locale letters", "\xDF\xE0\xFF \x9A\x9C\x9E \xB5\xAA\xBA", false,
        W({"\xDF\xC0\x9F", "\x8A\x8C\x8E", "\xB5\xAA\xBA"})},
-      {"times and divide are not letters", "a\xD7" "b c\xF7" "d", false,
-       W({"A", "B", "C", "D"})},
+      {"times and divide are not letters",
+       "a\xD7"
+       "b c\xF7"
+       "d",
+       false, W({"A", "B", "C", "D"})},
       {"accented word start", "\xE9t\xE9", false, W({"\xC9T\xC9"})},
       {"other characters separate", "alpha(beta)gamma", false, W({"ALPHA", "BETA", "GAMMA"})},
   };
@@ -110,9 +113,9 @@ TEST(Words1Test, UpperCaseMapsOnlyWhereWindows1252HasTheCapital) {
 }
 
 TEST(Words1Test, SaveCommandSendsSortedSetsWithoutRepeats) {
-  EXPECT_EQ(SaveCommandText("Old", "<P>beta alpha beta</P>", "New", "<P>gamma beta x</P>", false,
-                            12),
-            "$-\r\nALPHA\r\nBETA\r\nOLD\r\n$+\r\nBETA\r\nGAMMA\r\nNEW\r\n$U12\r\n");
+  EXPECT_EQ(
+      SaveCommandText("Old", "<P>beta alpha beta</P>", "New", "<P>gamma beta x</P>", false, 12),
+      "$-\r\nALPHA\r\nBETA\r\nOLD\r\n$+\r\nBETA\r\nGAMMA\r\nNEW\r\n$U12\r\n");
   // An encrypted page counts only its title words.
   EXPECT_EQ(SaveCommandText("Old", "alpha", "New", "gamma", true, 5),
             "$-\r\nOLD\r\n$+\r\nNEW\r\n$U5\r\n");
@@ -154,7 +157,7 @@ std::vector<std::string> Numbered(int first, int count) {
 }
 
 TEST(Words1Test, HugeWordSetIsSplitIntoBlocksThatDropNothing) {
-  std::vector<std::string> before = Numbered(0, 12000);   // W00000..W11999
+  std::vector<std::string> before = Numbered(0, 12000);    // W00000..W11999
   std::vector<std::string> after = Numbered(6000, 20001);  // W06000..W26000
   std::string text = UpdateCommandText(before, after, 42);
   std::vector<std::string> lines = WordListLines(text);
