@@ -109,6 +109,9 @@ TEST_F(QuorwdTest, OtherSearchModes) {
       {"$?\nGRO\n$L\n", "$L\n3\n1\n2\n3\n"},
       {"$?\nGROWI\n$L\n", "$L\n1\n1\n"},
       {"$?\nGROWINGX\n$L\n", "$L\n0\n"},
+      {"$?\nA\n$L\n", "$L\n0\n"},  // prefix chain of A alone: ALPHA is not in it
+      {"$X\nA?\n$L\n", "$X\n$L\n0\n"},
+      {"$W\nX\n$L\n", "$L\n0\n"},
       {"$R\n5\n3\n-2\n9\n0\n$L\n", "$L\n4\n-2\n3\n5\n9\n"},
       {"$R\n  +7 pages\nx\n0\n$L\n", "$L\n1\n7\n"},
       {"$R\n5\n3\n$L\n", "$L\n2\n5\n3\n"},  // not ended by 0: not sorted
