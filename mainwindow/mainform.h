@@ -149,6 +149,7 @@ class MainForm : public QMainWindow {
   bool rdrn(int32_t rn);
   void ShowRec();
   void LoadBlankPage();
+  bool OnBlankPage() const;
   void WaitUntilReady();
   void EnablePageCommands(bool enabled);
   int GetPageSource(const QString& link) const;

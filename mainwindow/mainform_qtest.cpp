@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -117,6 +118,8 @@ class MainFormTest : public QObject {
   // Runs `answer` on the modal dialog as soon as it is open.
   void WhenModal(std::function<void(QWidget*)> answer);
   QStringList Texts(MessageKind kind) const;
+  // Every message shown so far, for failure reports.
+  QByteArray Summary() const;
   QString BodyText();
 
   std::unique_ptr<QTemporaryDir> root_;
@@ -246,6 +249,12 @@ QStringList MainFormTest::Texts(MessageKind kind) const {
   return texts;
 }
 
+QByteArray MainFormTest::Summary() const {
+  QStringList all;
+  for (const Shown& s : shown_) all << s.text;
+  return all.join(" | ").toUtf8();
+}
+
 QString MainFormTest::BodyText() { return form_->Web1->BodyHtml(); }
 
 // ---------------------------------------------------------------------------------------------
@@ -267,13 +276,16 @@ void MainFormTest::StartUpShowsHomePageAndTitle() {
   QVERIFY(!form->cmdNext->isEnabled());
   QCOMPARE(form->EditState, quor::kEditReady);
   QVERIFY(QFileInfo::exists(DataDir() + "blank.htm"));
-  QVERIFY(shown_.isEmpty());
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
   // Commands of later parts are in place but disabled; every entry has its name and caption.
   QCOMPARE(form->Action("mnuPageNew")->text(), QString("&New"));
   QVERIFY(!form->Action("mnuPageNew")->isEnabled());
   QCOMPARE(form->Action("mnuSearchWords")->shortcut(), QKeySequence("Ctrl+W"));
   QCOMPARE(form->Action("mnuGoBack")->shortcut(), QKeySequence("Alt+Left"));
   QCOMPARE(form->StatusPanel[3]->text(), QString("INS"));
+  QVERIFY(!form->ToolbarButton("Search")->isEnabled());
+  QVERIFY(!form->ToolbarButton("Edit")->isEnabled());
+  QVERIFY(!form->Menu("mnuInsert")->isEnabled());
 }
 
 void MainFormTest::FirstRunCreatesPerUserNotebook() {
@@ -285,7 +297,7 @@ void MainFormTest::FirstRunCreatesPerUserNotebook() {
   MainForm* form = Start(FakeProgramDir(
       "printf '230\\r\\n#%s#\\r\\n' \"$(date +%Y-%m-%d)\" > \"$1reminder.kzd\"\n"));
   QVERIFY(form);
-  QVERIFY2(shown_.isEmpty(), shown_.isEmpty() ? "" : qPrintable(shown_.first().text));
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
   QCOMPARE(QString::fromStdString(form->DataDir), expected);
   QCOMPARE(QSettings("Quorvane", "Quorvane").value("Settings/DataDir").toString(), expected);
   QCOMPARE(form->txtTitle->text(), QString::fromUtf8(quor::kWelcomeTitle.data(),
@@ -317,7 +329,7 @@ void MainFormTest::QuorLinkClickShowsPage() {
   QCOMPARE(QString::fromStdString(form->BackList.Page(form->BackList.FindLast())),
            QString("quor:%1").arg(page));
   QVERIFY(form->cmdBack->isEnabled());
-  QVERIFY(shown_.isEmpty());
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
 }
 
 void MainFormTest::WebAndMissingFileLinksLeavePageShown() {
@@ -360,7 +372,7 @@ void MainFormTest::NextPreviousAndHomeFollowTheChain() {
   QTest::mouseClick(form->cmdHome, Qt::LeftButton);
   QCOMPARE(form->db->Key(), kHome);
   QVERIFY(BodyText().contains("Contents"));
-  QVERIFY(shown_.isEmpty());
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
 }
 
 void MainFormTest::GoToPageNumber_data() {
@@ -525,6 +537,12 @@ void MainFormTest::ListPagesOfChainAndReminders() {
   QVERIFY2(body.indexOf("Page three") < body.indexOf("Chain two") &&
                body.indexOf("Chain two") < body.indexOf("Chain three"),
            qPrintable(body));
+  // From a list page to the reminders page: the window writes it first, reading titles.
+  form->Action("mnuViewReminders")->trigger();
+  QCOMPARE(form->txtTitle->text(), QString("Reminders"));
+  QVERIFY(BodyText().contains("Chain two"));
+  form->Action("mnuGoBack")->trigger();
+  QTRY_COMPARE(form->txtTitle->text(), QString("Attached Pages"));
   // A link on a list page shows the database page again.
   ClickLink("a[href='quor:6']");
   QTRY_COMPARE(form->db->Key(), kChainThree);
@@ -577,7 +595,7 @@ void MainFormTest::ScannerRunsOnceADay() {
   }
   MainForm* form = Start();  // the real scanner beside the test program
   QVERIFY(form);
-  QVERIFY2(shown_.isEmpty(), shown_.isEmpty() ? "" : qPrintable(shown_.first().text));
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
   QVERIFY(form->ReminderDate == quor::LocalToday());
   QCOMPARE(form->ReminderList.FindLast(), int16_t(1));
   QCOMPARE(form->ReminderList.Page(1), "4");

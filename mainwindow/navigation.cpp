@@ -139,7 +139,7 @@ void MainForm::rdrec(int32_t& rn, bool add_to_mru) {
       }
     }
   }
-  if (PageSource != kPageDatabase) LoadBlankPage();
+  if (PageSource != kPageDatabase && !OnBlankPage()) LoadBlankPage();
   SpecialLink = 0;
   ShowRec();
   SetNextPrev();
@@ -166,7 +166,7 @@ bool MainForm::rdrec2(int32_t& rn) {
     ShowWarning(FromCp1252(e.what()));
     return false;
   }
-  if (PageSource != kPageDatabase) {
+  if (PageSource != kPageDatabase && !OnBlankPage()) {
     LoadBlankPage();
     WaitUntilReady();
   }
@@ -178,6 +178,13 @@ bool MainForm::rdrn(int32_t rn) {
   if (rn <= 0) return false;
   rdrec(rn, true);
   return true;
+}
+
+// The blank page is loaded and nothing else is on its way: it need not be loaded again (as at
+// start, where it has just been loaded and counts as no page yet).
+bool MainForm::OnBlankPage() const {
+  return PageSource == kPageNone && !Downloading && Web1->ReadyState() == kReadyComplete &&
+         LocalPathOf(Web1->LocationURL()) == FromPath(BlankPage);
 }
 
 void MainForm::ShowRec() {
