@@ -48,10 +48,12 @@ int RunReindex(const std::vector<std::string>& args) {
   bar.reset();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf(
-      "Rebuilt the word index of %s: %d pages (%d encrypted: title words only), %zu words, "
-      "%.2f s.\n",
-      dir.c_str(), result.pages, result.encrypted, result.words, seconds);
+  std::printf("Rebuilt the word index of %s: %d %s", dir.c_str(), result.pages,
+              result.pages == 1 ? "page" : "pages");
+  if (result.encrypted > 0) {
+    std::printf(" (%d encrypted: title words only)", result.encrypted);
+  }
+  std::printf(", %zu words, %.2f s.\n", result.words, seconds);
   return kExitOk;
 }
 

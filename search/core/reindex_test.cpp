@@ -193,6 +193,37 @@ TEST_F(ReindexTest, LockedRebuildRefusesANotebookInUse) {
   window.CloseQuor();
 }
 
+// quortool's subcommands over the same functions, as a user runs them.
+TEST_F(ReindexTest, QuortoolReindexAndSearch) {
+  const std::string quortool = kBinDir + "quortool";
+  if (!fs::exists(quortool)) GTEST_SKIP() << "quortool is not built";
+  int32_t page;
+  {
+    QuorDB db;
+    db.OpenQuor(data_dir_ + "quor", true);
+    page = AddPage(db, "Na\xEFve notes", "<P>Prefix growth</P>");
+    db.CloseQuor();
+  }
+  auto run = [&](const std::string& args) {
+    std::string out;
+    std::string command = "\"" + quortool + "\" " + args + " 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    char buf[512];
+    while (p != nullptr && std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    if (p != nullptr) ::pclose(p);
+    return out;
+  };
+  const std::string dir = "'" + data_dir_ + "'";
+  EXPECT_EQ(run("reindex " + dir)
+                .rfind("Rebuilt the word index of " + data_dir_ + ": 1 page, 4 words", 0),
+            0u);
+  EXPECT_EQ(run("search " + dir + " 'grow? na\xC3\xAFve'"),
+            "Search Results: GROW? NA\xC3\x8FVE\nNA\xC3\x8FVE: 1 reference\n1 page found\n1. " +
+                std::to_string(page) + "\tNa\xC3\xAFve notes\n");
+  EXPECT_EQ(run("search " + dir + " nothing"),
+            "Search Results: NOTHING\nNOTHING: not found\nNo pages were found\n");
+}
+
 std::vector<std::string> Numbered(int first, int count) {
   std::vector<std::string> words;
   for (int i = first; i < first + count; ++i) {
