@@ -51,6 +51,11 @@ QPointer<QWidget>& TheHelpWindow() {
 
 constexpr char kHelpTopicProperty[] = "quorHelpTopic";
 
+// Where an installed program finds its help pages, from its own folder (set by the build).
+#ifndef QUOR_HELP_FROM_BIN
+#define QUOR_HELP_FROM_BIN "../share/quorvane/help"
+#endif
+
 // Every box the program shows, real or answered by the seam.
 bool ShowBox(MessageKind kind, const QString& text) {
   if (const MessageSink& sink = CurrentMessageSink()) return sink(kind, text);
@@ -224,7 +229,7 @@ QString HelpDir() {
   const QString beside = program_dir + QStringLiteral("/help/");
   if (QFileInfo::exists(beside + QStringLiteral("topic1040.htm"))) return beside;
   const QString installed =
-      QDir::cleanPath(program_dir + QStringLiteral("/../share/quorvane/help")) + QLatin1Char('/');
+      QDir::cleanPath(program_dir + QStringLiteral("/" QUOR_HELP_FROM_BIN)) + QLatin1Char('/');
   if (QFileInfo::exists(installed + QStringLiteral("topic1040.htm"))) return installed;
   return beside;
 }

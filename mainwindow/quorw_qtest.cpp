@@ -57,6 +57,7 @@ class QuorwTest : public QObject {
   void RealOpenDialogGetsConvertedFilter();
   void EveryTopicHasAHelpPage_data();
   void EveryTopicHasAHelpPage();
+  void HelpDirIsBesideTheProgram();
   void HelpWindowShowsTopicAndCloses();
   void F1InDialogOpensItsTopic();
   void AboutBoxShowsProgramAndPlaces();
@@ -217,6 +218,14 @@ void QuorwTest::EveryTopicHasAHelpPage() {
     QVERIFY(html.contains(QStringLiteral("href=\"topic%1.htm\"").arg(topic).toLatin1()));
   }
   QVERIFY(QFileInfo::exists(quor::TutorialFile()));
+}
+
+void QuorwTest::HelpDirIsBesideTheProgram() {
+  // The build copies the pages to help/ next to the programs, where quorview looks first.
+  quor::SetHelpDir(QString());
+  QCOMPARE(quor::HelpDir(), QCoreApplication::applicationDirPath() + "/help/");
+  QVERIFY(QFileInfo::exists(quor::HelpTopicFile(quor::kHelpMainForm)));
+  QCOMPARE(quor::TutorialFile(), QCoreApplication::applicationDirPath() + "/help/tutquor.htm");
 }
 
 void QuorwTest::HelpWindowShowsTopicAndCloses() {
