@@ -638,12 +638,6 @@ int wopen(Dictionary& d, const std::string& name, std::string* errtext) {
   return kOpened;
 }
 
-void wflush(Dictionary& d) {
-  d.afile.Flush();
-  d.bfile.Flush();
-  d.cfile.Flush();
-}
-
 void wclose(Dictionary& d) {
   bool ok = d.afile.Close();
   ok = d.bfile.Close() && ok;

@@ -213,10 +213,9 @@ void savewd(const char* word, char* out);
 // "File name %s is too long" or "Cannot open file %s"; or kOpenDamaged when the hash table size
 // does not fit the files (fatal message written). `dict.con` must be set.
 int wopen(Dictionary& dict, const std::string& name, std::string* errtext);
-// Closes the three files (appended bytes are written first). Safe to call twice.
+// Closes the three files, writing back what changed (also after a fatal error: everything
+// written before it stays). A failed write-back is a fatal error. Safe to call twice.
 void wclose(Dictionary& dict);
-// Flushes appended bytes of the three files without closing them (used before a fatal end).
-void wflush(Dictionary& dict);
 
 // The word id of `word`, 0 when it is not in the dictionary, -1 when it is ignored.
 int32_t wlook(Dictionary& dict, const char* word);
