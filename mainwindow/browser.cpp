@@ -1,7 +1,6 @@
 #include "mainwindow/browser.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -9,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -382,10 +382,9 @@ QString Browser::Title() { return Call(QStringLiteral("document.title")).toStrin
 
 QVariant Browser::Call(const QString& expression) {
   last_call_failed_ = false;
-  const QString script =
-      QStringLiteral("(function(){try{if(!window.QuorBrowser){") + library_ +
-      QStringLiteral("}return {ok:true,v:(") + expression +
-      QStringLiteral(")};}catch(e){return {ok:false,e:String(e)};}})()");
+  const QString script = QStringLiteral("(function(){try{if(!window.QuorBrowser){") + library_ +
+                         QStringLiteral("}return {ok:true,v:(") + expression +
+                         QStringLiteral(")};}catch(e){return {ok:false,e:String(e)};}})()");
 
   struct CallState {
     bool done = false;
@@ -395,12 +394,11 @@ QVariant Browser::Call(const QString& expression) {
   auto state = std::make_shared<CallState>();
   QPointer<Browser> self(this);
   ++pending_calls_;
-  page_->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                       [state](const QVariant& result) {
-                         state->done = true;
-                         state->result = result;
-                         if (state->loop) state->loop->quit();
-                       });
+  page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [state](const QVariant& result) {
+    state->done = true;
+    state->result = result;
+    if (state->loop) state->loop->quit();
+  });
   if (!state->done) {
     QEventLoop loop;
     QTimer::singleShot(script_timeout_ms_, &loop, &QEventLoop::quit);
@@ -466,9 +464,9 @@ struct NativeCommand {
   QWebEnginePage::WebAction action;
 };
 constexpr NativeCommand kNativeCommands[] = {
-    {"cut", QWebEnginePage::Cut},         {"copy", QWebEnginePage::Copy},
-    {"paste", QWebEnginePage::Paste},     {"undo", QWebEnginePage::Undo},
-    {"redo", QWebEnginePage::Redo},       {"selectall", QWebEnginePage::SelectAll},
+    {"cut", QWebEnginePage::Cut},     {"copy", QWebEnginePage::Copy},
+    {"paste", QWebEnginePage::Paste}, {"undo", QWebEnginePage::Undo},
+    {"redo", QWebEnginePage::Redo},   {"selectall", QWebEnginePage::SelectAll},
 };
 
 const NativeCommand* FindNative(const QString& name) {
@@ -497,8 +495,7 @@ bool Browser::ExecCommand(const QString& name, const QString& value) {
     page_->triggerAction(native->action);
     return true;
   }
-  return Call(QStringLiteral("QuorBrowser.exec(%1,%2)").arg(JsText(name), JsText(value)))
-      .toBool();
+  return Call(QStringLiteral("QuorBrowser.exec(%1,%2)").arg(JsText(name), JsText(value))).toBool();
 }
 
 bool Browser::QueryCommandEnabled(const QString& name) {
@@ -573,8 +570,7 @@ bool Browser::TableDeleteLastRow(int table) {
 }
 
 bool Browser::TableAppendColumn(int table, const QStringList& cells_html) {
-  return Call(
-             QStringLiteral("QuorBrowser.appendColumn(%1,%2)").arg(table).arg(JsList(cells_html)))
+  return Call(QStringLiteral("QuorBrowser.appendColumn(%1,%2)").arg(table).arg(JsList(cells_html)))
       .toBool();
 }
 
@@ -600,7 +596,8 @@ QString Browser::TableCellText(int table, int row, int cell) {
 
 int Browser::AddStyleSheet(const std::vector<std::pair<QString, QString>>& rules) {
   QJsonArray list;
-  for (const auto& [selector, declarations] : rules) list.append(QJsonArray{selector, declarations});
+  for (const auto& [selector, declarations] : rules)
+    list.append(QJsonArray{selector, declarations});
   const QString js = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
   const QVariant v = Call(QStringLiteral("QuorBrowser.addStyleSheet(%1)").arg(js));
   return v.isValid() ? v.toInt() : 0;
@@ -622,13 +619,14 @@ bool Browser::PrintWith(QPrinter* printer) {
   // The engine prints in the background and needs the printer until it says it is done.
   auto done = std::make_shared<std::pair<bool, bool>>(false, false);
   QMetaObject::Connection* connection = new QMetaObject::Connection;
-  *connection = connect(view_, &QWebEngineView::printFinished, this, [this, done, connection](bool ok) {
-    done->first = true;
-    done->second = ok;
-    WakeWaiters();
-    QObject::disconnect(*connection);
-    delete connection;
-  });
+  *connection =
+      connect(view_, &QWebEngineView::printFinished, this, [this, done, connection](bool ok) {
+        done->first = true;
+        done->second = ok;
+        WakeWaiters();
+        QObject::disconnect(*connection);
+        delete connection;
+      });
   view_->print(printer);
   if (!WaitFor([done] { return done->first; }, kPrintTimeoutMs, false)) {
     ShowWarning(QString::fromLatin1(kPrintTimeoutMessage));

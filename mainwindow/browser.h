@@ -55,7 +55,8 @@ struct FindOptions {
   bool match_case = false;
   bool whole_word = false;
   bool backwards = false;
-  bool from_top = false;  // start at the top (or, backwards, at the bottom) instead of the selection
+  bool from_top =
+      false;  // start at the top (or, backwards, at the bottom) instead of the selection
 };
 
 class Browser : public QWidget {
@@ -243,14 +244,14 @@ class Browser : public QWidget {
   int ready_state_ = kReadyUninitialized;
   bool approve_next_ = false;  // the load started by LoadApproved passes the navigation check
   std::vector<QEventLoop*> waiters_;  // local loops of WaitFor, woken on every change
-  bool loading_ = false;    // an allowed navigation is under way
-  QList<QUrl> refused_urls_;  // navigations refused by AcceptNavigation
-  bool stopping_ = false;   // Stop() called: the failure that follows is no error
+  bool loading_ = false;              // an allowed navigation is under way
+  QList<QUrl> refused_urls_;          // navigations refused by AcceptNavigation
+  bool stopping_ = false;             // Stop() called: the failure that follows is no error
   bool last_call_failed_ = false;
   int script_timeout_ms_ = kScriptTimeoutMs;
   int ready_timeout_ms_ = kReadyTimeoutMs;
   int pending_calls_ = 0;
-  QString library_;         // browser.js
+  QString library_;  // browser.js
 };
 
 }  // namespace quor

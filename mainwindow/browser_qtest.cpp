@@ -1,8 +1,8 @@
 // The browser adapter against the real engine, offscreen.
 
 #include <QApplication>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -138,8 +138,9 @@ void BrowserTest::NavigateLoadsLocalPageWithEvents() {
 }
 
 void BrowserTest::NavigateToAnchorInSameDocumentCompletes() {
-  const QString path = WritePage("long.htm", "<html><body><p style=\"height:3000px\">top</p>"
-                                             "<p id=end>end</p></body></html>");
+  const QString path = WritePage("long.htm",
+                                 "<html><body><p style=\"height:3000px\">top</p>"
+                                 "<p id=end>end</p></body></html>");
   Load(path);
   QSignalSpy complete(browser_.get(), &Browser::NavigateComplete2);
   QElapsedTimer clock;
@@ -212,14 +213,16 @@ void BrowserTest::WaitUntilReadyTimesOutWithMessage() {
 
 void BrowserTest::BodyHtmlRoundTrip() {
   Load(WritePage("blank.htm", "<html><head></head><body></body></html>"));
-  const QString html = QString::fromUtf8("<p>Caf\u00e9 \u20ac &amp; <b>bold</b> \"quoted\" 'single' \\ </p>"
-                                         "<p>line\u2028sep</p>");
+  const QString html = QString::fromUtf8(
+      "<p>Caf\u00e9 \u20ac &amp; <b>bold</b> \"quoted\" 'single' \\ </p>"
+      "<p>line\u2028sep</p>");
   QVERIFY(browser_->SetBodyHtml(html));
   QCOMPARE(browser_->BodyHtml(), html);
 
   // A large page goes in and comes back whole.
   QString big;
-  for (int i = 0; i < 20000; ++i) big += QStringLiteral("<p>paragraph %1 of the long page</p>").arg(i);
+  for (int i = 0; i < 20000; ++i)
+    big += QStringLiteral("<p>paragraph %1 of the long page</p>").arg(i);
   QVERIFY(browser_->SetBodyHtml(big));
   QCOMPARE(browser_->BodyHtml().size(), big.size());
 
@@ -278,7 +281,8 @@ void BrowserTest::InsertHtmlReplacesSelectionOrAppends() {
 }
 
 void BrowserTest::AbsolutePositionTogglesOnSelectedElement() {
-  Load(WritePage("blank.htm", "<html><body><p>before <span id=s>box</span> after</p></body></html>"));
+  Load(WritePage("blank.htm",
+                 "<html><body><p>before <span id=s>box</span> after</p></body></html>"));
   QVERIFY(browser_->SetDesignMode(true));
   // Nothing selected: not enabled.
   QVERIFY(!browser_->QueryCommandEnabled("AbsolutePosition"));
@@ -312,9 +316,9 @@ void BrowserTest::QuorLinkClickReachesBeforeNavigate2_data() {
 
 void BrowserTest::QuorLinkClickReachesBeforeNavigate2() {
   QFETCH(QString, href);
-  Load(WritePage("blank.htm",
-                 "<html><body><p><a id=l href=\"" + href +
-                     "\" style=\"font-size:40px\">go to twelve</a></p></body></html>"));
+  Load(
+      WritePage("blank.htm", "<html><body><p><a id=l href=\"" + href +
+                                 "\" style=\"font-size:40px\">go to twelve</a></p></body></html>"));
   const QString location = browser_->LocationURL();
   QSignalSpy download(browser_.get(), &Browser::DownloadComplete);
   QStringList asked;
@@ -336,8 +340,11 @@ void BrowserTest::QuorLinkClickReachesBeforeNavigate2() {
 }
 
 void BrowserTest::AllowedLinkClickLoadsPage() {
-  const QString second = WritePage("second.htm", "<html><head><title>Second</title></head><body>2</body></html>");
-  Load(WritePage("first.htm", "<html><body><a id=l href=\"second.htm\" style=\"font-size:40px\">next</a></body></html>"));
+  const QString second =
+      WritePage("second.htm", "<html><head><title>Second</title></head><body>2</body></html>");
+  Load(WritePage(
+      "first.htm",
+      "<html><body><a id=l href=\"second.htm\" style=\"font-size:40px\">next</a></body></html>"));
   QSignalSpy before(browser_.get(), &Browser::BeforeNavigate2);
   QSignalSpy complete(browser_.get(), &Browser::NavigateComplete2);
   ClickAt("#l");
@@ -363,8 +370,8 @@ void BrowserTest::SlowScriptCallEndsWithMessage() {
   browser_->SetScriptTimeoutMs(300);
   QElapsedTimer clock;
   clock.start();
-  const QVariant v = browser_->Evaluate(
-      "(function(){var t=Date.now();while(Date.now()-t<2500){}return 5;})()");
+  const QVariant v =
+      browser_->Evaluate("(function(){var t=Date.now();while(Date.now()-t<2500){}return 5;})()");
   QVERIFY(clock.elapsed() < 2000);
   QVERIFY(!v.isValid());
   QVERIFY(browser_->LastCallFailed());
@@ -486,8 +493,9 @@ void BrowserTest::SaveAsWritesDocumentHtml() {
   const QString page = dir_->filePath("save.htm");
   QFile in(page);
   QVERIFY(in.open(QIODevice::WriteOnly));
-  in.write("<html><head><meta charset=\"windows-1252\"><title>T</title></head>"
-           "<body><p>caf\xe9</p></body></html>");
+  in.write(
+      "<html><head><meta charset=\"windows-1252\"><title>T</title></head>"
+      "<body><p>caf\xe9</p></body></html>");
   in.close();
   Load(page);
   const QString path = dir_->filePath("saved.htm");
@@ -505,9 +513,10 @@ void BrowserTest::SaveAsWritesDocumentHtml() {
 }
 
 void BrowserTest::HoveringLinkChangesStatusText() {
-  Load(WritePage("hover.htm",
-                 "<html><body style=\"margin:0\"><a id=l href=\"quor:7\" style=\"font-size:40px\">seven</a>"
-                 "<p style=\"height:300px\">x</p></body></html>"));
+  Load(WritePage(
+      "hover.htm",
+      "<html><body style=\"margin:0\"><a id=l href=\"quor:7\" style=\"font-size:40px\">seven</a>"
+      "<p style=\"height:300px\">x</p></body></html>"));
   QSignalSpy status(browser_.get(), &Browser::StatusTextChange);
   const QRect r = browser_->ElementRect("#l");
   QTest::mouseMove(browser_->InputWidget(), r.center());

@@ -40,8 +40,8 @@ frmAbout::frmAbout(QWidget* owner, const QString& program_dir, const QString& da
   setModal(true);
 
   auto place = [this](QWidget* w, const TwipRect& r) {
-    w->setGeometry(TwipsToPixelsX(this, r.x), TwipsToPixelsY(this, r.y),
-                   TwipsToPixelsX(this, r.w), TwipsToPixelsY(this, r.h));
+    w->setGeometry(TwipsToPixelsX(this, r.x), TwipsToPixelsY(this, r.y), TwipsToPixelsX(this, r.w),
+                   TwipsToPixelsY(this, r.h));
   };
   QFont label_font(QStringLiteral("Arial"));
   label_font.setPointSizeF(kLabelPoints);
@@ -65,11 +65,11 @@ frmAbout::frmAbout(QWidget* owner, const QString& program_dir, const QString& da
   place(lblVersion, kVersionRect);
 
   const QString crlf = QStringLiteral("\r\n");
-  lblDescription = new QLabel(
-      QString::fromLatin1(kMakerLine) + crlf + QString::fromLatin1(kMakerWebAddress) + crlf +
-          crlf + QStringLiteral("Program Location:") + crlf + program_dir + crlf + crlf +
-          QStringLiteral("Data Location:") + crlf + data_dir,
-      this);
+  lblDescription =
+      new QLabel(QString::fromLatin1(kMakerLine) + crlf + QString::fromLatin1(kMakerWebAddress) +
+                     crlf + crlf + QStringLiteral("Program Location:") + crlf + program_dir + crlf +
+                     crlf + QStringLiteral("Data Location:") + crlf + data_dir,
+                 this);
   lblDescription->setObjectName(QStringLiteral("lblDescription"));
   lblDescription->setFont(label_font);
   lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -104,8 +104,7 @@ QString QtFilter(const QString& filter) {
       p = p.trimmed();
       if (p == QLatin1String("*.*")) p = QStringLiteral("*");
     }
-    entries << caption + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                   QLatin1Char(')');
+    entries << caption + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
   }
   return entries.join(QStringLiteral(";;"));
 }
@@ -135,7 +134,8 @@ class HelpWindowWidget : public QWidget {
       viewer_->setSource(QUrl::fromLocalFile(file));
     } else if (QFileInfo::exists(HelpTopicFile(kHelpContents))) {
       viewer_->setSource(QUrl::fromLocalFile(HelpTopicFile(kHelpContents)));
-      viewer_->insertHtml(QStringLiteral("<p><i>There is no help page for topic %1.</i></p>").arg(n));
+      viewer_->insertHtml(
+          QStringLiteral("<p><i>There is no help page for topic %1.</i></p>").arg(n));
     } else {
       viewer_->setHtml(QStringLiteral("<p>The help pages were not found in %1.</p>")
                            .arg(HelpDir().toHtmlEscaped()));
@@ -235,7 +235,8 @@ QString HelpDir() {
 }
 
 void SetHelpDir(const QString& dir) {
-  HelpDirOverride() = dir.isEmpty() || dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+  HelpDirOverride() =
+      dir.isEmpty() || dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 }
 
 QString HelpTopicFile(int n) { return HelpDir() + QStringLiteral("topic%1.htm").arg(n); }

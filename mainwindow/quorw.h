@@ -92,16 +92,16 @@ bool ShowOpenDialog(QString* FileName, QWidget* dialog, const QString& Filter,
 // Topic numbers of the help pages.
 inline constexpr int kHelpMainForm = 2231;
 inline constexpr int kHelpContents = 1040;
-inline constexpr int kHelpSearch = 2151;     // frmSearch
-inline constexpr int kHelpFind = 2171;       // frmFind
-inline constexpr int kHelpNumber = 2182;     // frmNumber
-inline constexpr int kHelpOptions = 2192;    // frmOptions
-inline constexpr int kHelpGoto = 2205;       // frmGoto
-inline constexpr int kHelpTable = 2214;      // InsertTableDlg
-inline constexpr int kHelpFont = 2216;       // frmFont
-inline constexpr int kHelpEnterUrl = 2229;   // EnterURL
-inline constexpr int kHelpPwd = 2230;        // frmPwd
-inline constexpr int kHelpDate = 2232;       // frmDate
+inline constexpr int kHelpSearch = 2151;    // frmSearch
+inline constexpr int kHelpFind = 2171;      // frmFind
+inline constexpr int kHelpNumber = 2182;    // frmNumber
+inline constexpr int kHelpOptions = 2192;   // frmOptions
+inline constexpr int kHelpGoto = 2205;      // frmGoto
+inline constexpr int kHelpTable = 2214;     // InsertTableDlg
+inline constexpr int kHelpFont = 2216;      // frmFont
+inline constexpr int kHelpEnterUrl = 2229;  // EnterURL
+inline constexpr int kHelpPwd = 2230;       // frmPwd
+inline constexpr int kHelpDate = 2232;      // frmDate
 
 // The folder holding the help pages, ending with "/": the "help/" folder next to the program
 // when it has one (a build tree), else the installed share/quorvane/help/ beside the program's

@@ -105,10 +105,18 @@ void QuorwTest::MessagesGoThroughSeam() {
   const QString text = QStringLiteral("Error reading page 12\r\nNo such page");
   bool result = false;
   switch (MessageKind(kind)) {
-    case MessageKind::kWarning: quor::ShowWarning(text); break;
-    case MessageKind::kError: quor::ShowError(text); break;
-    case MessageKind::kInfo: quor::ShowInfo(text); break;
-    case MessageKind::kQuestion: result = quor::AskYesNo(text); break;
+    case MessageKind::kWarning:
+      quor::ShowWarning(text);
+      break;
+    case MessageKind::kError:
+      quor::ShowError(text);
+      break;
+    case MessageKind::kInfo:
+      quor::ShowInfo(text);
+      break;
+    case MessageKind::kQuestion:
+      result = quor::AskYesNo(text);
+      break;
   }
   QCOMPARE(shown_.size(), 1);
   QCOMPARE(int(shown_[0].first), kind);
@@ -144,10 +152,18 @@ void QuorwTest::RealBoxesHaveTitleIconAndButtons() {
   });
   bool result = true;
   switch (MessageKind(kind)) {
-    case MessageKind::kWarning: quor::ShowWarning("Not a valid number."); break;
-    case MessageKind::kError: quor::ShowError("Not a valid number."); break;
-    case MessageKind::kInfo: quor::ShowInfo("Not a valid number."); break;
-    case MessageKind::kQuestion: result = quor::AskYesNo("Not a valid number."); break;
+    case MessageKind::kWarning:
+      quor::ShowWarning("Not a valid number.");
+      break;
+    case MessageKind::kError:
+      quor::ShowError("Not a valid number.");
+      break;
+    case MessageKind::kInfo:
+      quor::ShowInfo("Not a valid number.");
+      break;
+    case MessageKind::kQuestion:
+      result = quor::AskYesNo("Not a valid number.");
+      break;
   }
   QCOMPARE(title, QString("Quorvane 3"));
   QCOMPARE(text, QString("Not a valid number."));
@@ -194,8 +210,8 @@ void QuorwTest::RealOpenDialogGetsConvertedFilter() {
       "Select Target"));
   QCOMPARE(file, QString("keep.htm"));
   QCOMPARE(title, QString("Select Target"));
-  QCOMPARE(filters, (QStringList{"All Files (*)", "Acrobat Files (*.pdf)",
-                                 "Web Pages (*.htm *.html)"}));
+  QCOMPARE(filters,
+           (QStringList{"All Files (*)", "Acrobat Files (*.pdf)", "Web Pages (*.htm *.html)"}));
 }
 
 void QuorwTest::EveryTopicHasAHelpPage_data() {
@@ -299,7 +315,8 @@ void QuorwTest::AboutBoxShowsProgramAndPlaces() {
   WhenModal([&](QWidget* modal) {
     auto* box = qobject_cast<quor::frmAbout*>(modal);
     QVERIFY(box);
-    centred = (box->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength() < 40;
+    centred =
+        (box->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength() < 40;
     Screenshot(box, "about.png");
     QTest::mouseClick(box->cmdOK, Qt::LeftButton);
   });
