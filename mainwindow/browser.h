@@ -213,8 +213,8 @@ class Browser : public QWidget {
   void DownloadComplete();
   // The new document is in place (its title is readable).
   void NavigateComplete2(const QString& url);
-  // A load failed. Leave *cancel set (the default) to show no error page; clear it to let the
-  // engine show its own.
+  // A load failed (not for a Stop). *cancel comes set and nothing reads it back: the engine
+  // never shows an error page of its own, the previous document stays. DownloadComplete follows.
   void NavigateError(const QString& url, bool* cancel);
   // After NavigateComplete2 and DownloadComplete of a successful load.
   void DocumentComplete(const QString& url);
