@@ -159,6 +159,7 @@ void BrowserTest::NavigateToAnchorInSameDocumentCompletes() {
 }
 
 void BrowserTest::NavigateToMissingFileReportsNavigateError() {
+  Load(WritePage("shown.htm", "<html><body><p>shown</p></body></html>"));
   QSignalSpy error(browser_.get(), &Browser::NavigateError);
   QSignalSpy download(browser_.get(), &Browser::DownloadComplete);
   QSignalSpy complete(browser_.get(), &Browser::NavigateComplete2);
@@ -168,6 +169,8 @@ void BrowserTest::NavigateToMissingFileReportsNavigateError() {
   QCOMPARE(error[0][0].toString(), QUrl::fromLocalFile(dir_->filePath("missing.htm")).toString());
   QCOMPARE(download.count(), 1);
   QCOMPARE(complete.count(), 0);
+  // No error page: the document shown before stays.
+  QCOMPARE(browser_->BodyHtml(), QString("<p>shown</p>"));
 }
 
 void BrowserTest::CancelledNavigateKeepsDocument() {
