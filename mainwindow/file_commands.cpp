@@ -22,8 +22,9 @@ void MainForm::FileCompact() {
   QString report;
   try {
     const CompactResult result = CompactNotebook(DataDir);
-    report = QStringLiteral("The database has been compacted: %1 pages kept, %2 old copies "
-                            "removed.")
+    report = QStringLiteral(
+                 "The database has been compacted: %1 pages kept, %2 old copies "
+                 "removed.")
                  .arg(result.pages)
                  .arg(result.dropped);
   } catch (const std::exception& e) {

@@ -23,9 +23,7 @@ ApplicationFinder& Finder() {
   return finder;
 }
 
-bool OpenUrl(const QUrl& url) {
-  return Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
-}
+bool OpenUrl(const QUrl& url) { return Opener() ? Opener()(url) : QDesktopServices::openUrl(url); }
 
 // The desktop's default application for the file's MIME type, as xdg-mime names it. A desktop
 // without xdg-mime cannot say; the file is then handed over and the opener reports a failure.

@@ -18,8 +18,8 @@
 #include <QUrl>
 
 #include "mainwindow/browser.h"
-#include "mainwindow/quorw.h"
 #include "mainwindow/password_prompt.h"
+#include "mainwindow/quorw.h"
 #include "mainwindow/toolbar_icons.h"
 #include "mainwindow/twips.h"
 
@@ -33,7 +33,7 @@ constexpr int kSearchPlaceWidth = 3450;
 constexpr int kSearchBoxWidth = 3500;
 constexpr int kSearchBoxHeight = 360;
 constexpr int kTitleLeft = 70;
-constexpr int kTitleGap = 100;     // between toolbar and title box
+constexpr int kTitleGap = 100;  // between toolbar and title box
 constexpr int kBrowserBelowTitle = 480;
 constexpr int kTitleHeight = 360;
 constexpr int kTitleMarginRight = 400 - 250;  // the title box ends this far before the browser
@@ -64,16 +64,26 @@ struct ToolSpec {
 
 // The toolbar after its two placeholders (command buttons, search box).
 constexpr ToolSpec kToolButtons[] = {
-    {"Search", 17, "Search", false},     {"", 0, "", false},
-    {"Edit", 1, "Edit This Page", true}, {"", 0, "", false},
-    {"Bold", 2, "Bold", false},          {"Italic", 3, "Italic", false},
-    {"Underline", 4, "Underline", false}, {"Color", 5, "Color", false},
-    {"", 0, "", false},                  {"Numbers", 6, "Numbers", false},
-    {"Bullets", 7, "Bullets", false},    {"Outdent", 8, "Outdent", false},
-    {"Indent", 9, "Indent", false},      {"LeftJustify", 10, "Left Justify", false},
-    {"Center", 11, "Center", false},     {"RightJustify", 12, "Right Justify", false},
-    {"", 0, "", false},                  {"Target", 15, "Target", false},
-    {"Link", 13, "Link", false},         {"Unlink", 14, "Unlink", false},
+    {"Search", 17, "Search", false},
+    {"", 0, "", false},
+    {"Edit", 1, "Edit This Page", true},
+    {"", 0, "", false},
+    {"Bold", 2, "Bold", false},
+    {"Italic", 3, "Italic", false},
+    {"Underline", 4, "Underline", false},
+    {"Color", 5, "Color", false},
+    {"", 0, "", false},
+    {"Numbers", 6, "Numbers", false},
+    {"Bullets", 7, "Bullets", false},
+    {"Outdent", 8, "Outdent", false},
+    {"Indent", 9, "Indent", false},
+    {"LeftJustify", 10, "Left Justify", false},
+    {"Center", 11, "Center", false},
+    {"RightJustify", 12, "Right Justify", false},
+    {"", 0, "", false},
+    {"Target", 15, "Target", false},
+    {"Link", 13, "Link", false},
+    {"Unlink", 14, "Unlink", false},
     {"", 0, "", false},
 };
 
@@ -194,11 +204,12 @@ void MainForm::BuildMenus() {
   connect(AddAction(file, QStringLiteral("mnuFileCompact"), QStringLiteral("&Compact Database"), {},
                     kBuilt),
           &QAction::triggered, this, &MainForm::FileCompact);
-  connect(AddAction(file, QStringLiteral("mnuFileReindex"), QStringLiteral("Rebuild Word &Index..."),
-                    {}, kBuilt),
+  connect(AddAction(file, QStringLiteral("mnuFileReindex"),
+                    QStringLiteral("Rebuild Word &Index..."), {}, kBuilt),
           &QAction::triggered, this, &MainForm::FileReindex);
-  connect(AddAction(file, QStringLiteral("mnuFileUpdate"), QStringLiteral("&Update..."), {}, kBuilt),
-          &QAction::triggered, this, &MainForm::FileUpdate);
+  connect(
+      AddAction(file, QStringLiteral("mnuFileUpdate"), QStringLiteral("&Update..."), {}, kBuilt),
+      &QAction::triggered, this, &MainForm::FileUpdate);
   file->addSeparator();
   connect(AddAction(file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"), {}, kBuilt),
           &QAction::triggered, this, &QWidget::close);
@@ -301,7 +312,8 @@ void MainForm::BuildMenus() {
   AddAction(format, QStringLiteral("mnuFormatAbsolute"), QStringLiteral("&Absolute Position"));
   format->addSeparator();
   AddAction(format, QStringLiteral("mnuFormatHighlight"), QStringLiteral("&Highlight"));
-  AddAction(format, QStringLiteral("mnuFormatRemoveHighlight"), QStringLiteral("R&emove Highlight"));
+  AddAction(format, QStringLiteral("mnuFormatRemoveHighlight"),
+            QStringLiteral("R&emove Highlight"));
   format->addSeparator();
   AddAction(format, QStringLiteral("mnuFormatSubscript"), QStringLiteral("&Subscript"));
   AddAction(format, QStringLiteral("mnuFormatSuperscript"), QStringLiteral("S&uperscript"));
@@ -320,11 +332,12 @@ void MainForm::BuildMenus() {
   connect(AddAction(help, QStringLiteral("mnuHelpContents"), QStringLiteral("&Contents..."), {},
                     kBuilt),
           &QAction::triggered, this, [this] { ShowHelpTopic(this, kHelpContents); });
-  connect(AddAction(help, QStringLiteral("mnuHelpTutorial"), QStringLiteral("&Tutorial"), {}, kBuilt),
-          &QAction::triggered, this, [this] {
-            SaveRec();
-            OpenDocument(QUrl::fromLocalFile(TutorialFile()).toString(), true);
-          });
+  connect(
+      AddAction(help, QStringLiteral("mnuHelpTutorial"), QStringLiteral("&Tutorial"), {}, kBuilt),
+      &QAction::triggered, this, [this] {
+        SaveRec();
+        OpenDocument(QUrl::fromLocalFile(TutorialFile()).toString(), true);
+      });
   connect(AddAction(help, QStringLiteral("mnuHelpWeb"), QStringLiteral("Quorvane On The &Web"), {},
                     kBuilt),
           &QAction::triggered, this, [this] {
@@ -333,7 +346,8 @@ void MainForm::BuildMenus() {
           });
   connect(AddAction(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About Quorvane..."), {},
                     kBuilt),
-          &QAction::triggered, this, [this] { ShowAbout(this, QString::fromStdString(ProgramDir), QString::fromStdString(DataDir));
+          &QAction::triggered, this, [this] {
+            ShowAbout(this, QString::fromStdString(ProgramDir), QString::fromStdString(DataDir));
           });
 
   // F1 opens the help at the window's own topic; the dialogs handle F1 themselves.
@@ -380,9 +394,9 @@ void MainForm::BuildToolbar() {
   words->setObjectName(QStringLiteral("Words"));
   words->setToolTip(QStringLiteral("Enter search words"));
   // The box is a little wider than its place, as it always was; the place grows to hold it.
-  words->setFixedSize(std::max(TwipsToPixelsX(this, kSearchPlaceWidth),
-                               TwipsToPixelsX(this, kSearchBoxWidth)),
-                      TwipsToPixelsY(this, kSearchBoxHeight));
+  words->setFixedSize(
+      std::max(TwipsToPixelsX(this, kSearchPlaceWidth), TwipsToPixelsX(this, kSearchBoxWidth)),
+      TwipsToPixelsY(this, kSearchBoxHeight));
   txtSearch = new QLineEdit(words);
   txtSearch->setObjectName(QStringLiteral("txtSearch"));
   txtSearch->setToolTip(QStringLiteral("Type Search Words"));

@@ -12,9 +12,9 @@
 #include <QString>
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -86,7 +86,7 @@ class MainForm : public QMainWindow {
   std::string VersionText;   // "3.08"
   std::string CommandFile;   // DataDir + "in.txt"
   std::string AnswerFile;    // DataDir + "out.txt"
-  Settings settings;  // Verbose, TableLabels, page style, window place, marks, recent lists
+  Settings settings;         // Verbose, TableLabels, page style, window place, marks, recent lists
   MRUlist BackList;
   MRUlist& RecentList = settings.RecentList;
   MRUlist& SearchList = settings.SearchList;

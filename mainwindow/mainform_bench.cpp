@@ -49,10 +49,12 @@ std::string MakeNotebook(const QString& root) {
   quor::QuorDB db;
   db.OpenQuor(data + "quor", true);
   std::string filler;
-  for (int i = 0; i < 200; ++i) filler += "<P>Some words of a longer page, line " + std::to_string(i) + ".</P>\r\n";
+  for (int i = 0; i < 200; ++i)
+    filler += "<P>Some words of a longer page, line " + std::to_string(i) + ".</P>\r\n";
   db.AddNew();
   db.SetTitle("Contents");
-  db.SetText("<H1>Contents</H1>\r\n<P><A id=\"go\" href=\"quor:3\">To page three</A></P>\r\n" + filler);
+  db.SetText("<H1>Contents</H1>\r\n<P><A id=\"go\" href=\"quor:3\">To page three</A></P>\r\n" +
+             filler);
   db.Update();
   db.SetHomePage();
   db.AddNew();
@@ -110,8 +112,8 @@ int Bench(const QString& self, int rounds) {
   std::vector<double> starts;
   for (int i = 0; i < rounds; ++i) {
     QProcess child;
-    child.start(self, {QStringLiteral("--child"), QString::fromStdString(kzd),
-                       QString::number(NowMs())});
+    child.start(self,
+                {QStringLiteral("--child"), QString::fromStdString(kzd), QString::number(NowMs())});
     child.waitForFinished(120000);
     bool ok = false;
     const double ms = QString::fromUtf8(child.readAllStandardOutput()).trimmed().toDouble(&ok);
@@ -146,10 +148,11 @@ int Bench(const QString& self, int rounds) {
   }
   form.close();
 
-  std::printf("start-up to home page shown: median %.0f ms over %zu cold starts (min %.0f, max %.0f)\n",
-              Median(starts), starts.size(),
-              starts.empty() ? 0 : *std::min_element(starts.begin(), starts.end()),
-              starts.empty() ? 0 : *std::max_element(starts.begin(), starts.end()));
+  std::printf(
+      "start-up to home page shown: median %.0f ms over %zu cold starts (min %.0f, max %.0f)\n",
+      Median(starts), starts.size(),
+      starts.empty() ? 0 : *std::min_element(starts.begin(), starts.end()),
+      starts.empty() ? 0 : *std::max_element(starts.begin(), starts.end()));
   std::printf("link click to page shown: median %.1f ms over %zu clicks (min %.1f, max %.1f)\n",
               Median(clicks), clicks.size(), *std::min_element(clicks.begin(), clicks.end()),
               *std::max_element(clicks.begin(), clicks.end()));

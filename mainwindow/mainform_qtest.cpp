@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -23,11 +24,12 @@
 
 #include "mainwindow/browser.h"
 #include "mainwindow/core/reminder_files.h"
+#include "mainwindow/core/settings.h"
 #include "mainwindow/frmgoto.h"
 #include "mainwindow/launch_file.h"
 #include "mainwindow/mainform.h"
-#include "mainwindow/twips.h"
 #include "mainwindow/quorw.h"
+#include "mainwindow/twips.h"
 #include "store/quordb.h"
 #include "tools/notebook_create.h"
 #include "tools/welcome_page.h"
@@ -42,13 +44,13 @@ struct Shown {
   QString text;
 };
 
-constexpr int32_t kHome = 2;       // "Contents", the home page
-constexpr int32_t kThree = 3;      // first page of the chain 3 -> 5 -> 6
+constexpr int32_t kHome = 2;   // "Contents", the home page
+constexpr int32_t kThree = 3;  // first page of the chain 3 -> 5 -> 6
 constexpr int32_t kFour = 4;
 constexpr int32_t kChainTwo = 5;
 constexpr int32_t kChainThree = 6;
 constexpr int32_t kDeleted = 7;
-constexpr int32_t kSecret = 8;     // encrypted with kPassword
+constexpr int32_t kSecret = 8;  // encrypted with kPassword
 constexpr char kPassword[] = "open sesame";
 
 constexpr char kHomeText[] =
@@ -99,6 +101,7 @@ class MainFormTest : public QObject {
   void BackOverPagesListPageAndMissingFile();
   void ListPagesOfChainAndReminders();
   void WindowPlaceAndRecentPagesRestored();
+  void SavedPlaceOffTheScreenIsMovedOnto();
   void ScannerRunsOnceADay();
   void ScannerErrorIsShownAtOnce();
   void DamagedReminderFileWarnsAndScans();
@@ -194,7 +197,8 @@ void MainFormTest::WriteTodaysReminders(std::vector<int32_t> pages) {
 
 MainForm* MainFormTest::Start(const QString& program_dir, bool expect_start) {
   quor::StartOptions options;
-  options.program_dir = (program_dir.isEmpty() ? QString(QUOR_BIN_DIR "/") : program_dir).toStdString();
+  options.program_dir =
+      (program_dir.isEmpty() ? QString(QUOR_BIN_DIR "/") : program_dir).toStdString();
   options.data_file_arg = data_file_.toStdString();
   options.log_on = log_on_;
   form_ = std::make_unique<MainForm>(options);
@@ -218,8 +222,8 @@ QString MainFormTest::FakeProgramDir(const QByteArray& script) {
   QDir().mkpath(dir);
   const QString path = dir + "remind";
   WriteFile(path, "#!/bin/sh\n" + script);
-  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                  QFileDevice::ExeOwner);
+  QFile::setPermissions(path,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return dir;
 }
 
@@ -283,6 +287,7 @@ void MainFormTest::StartUpShowsHomePageAndTitle() {
   QCOMPARE(form->Action("mnuSearchWords")->shortcut(), QKeySequence("Ctrl+W"));
   QCOMPARE(form->Action("mnuGoBack")->shortcut(), QKeySequence("Alt+Left"));
   QCOMPARE(form->StatusPanel[3]->text(), QString("INS"));
+  QCOMPARE(form->settings.WinState, int16_t(2));  // no settings file: the window opens maximized
   QVERIFY(!form->ToolbarButton("Search")->isEnabled());
   QVERIFY(!form->ToolbarButton("Edit")->isEnabled());
   QVERIFY(!form->Menu("mnuInsert")->isEnabled());
@@ -294,14 +299,14 @@ void MainFormTest::FirstRunCreatesPerUserNotebook() {
       QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Quorvane/";
   QDir(expected).removeRecursively();
   data_file_.clear();  // no command line, no "datadir.kzd" in the program directory
-  MainForm* form = Start(FakeProgramDir(
-      "printf '230\\r\\n#%s#\\r\\n' \"$(date +%Y-%m-%d)\" > \"$1reminder.kzd\"\n"));
+  MainForm* form = Start(
+      FakeProgramDir("printf '230\\r\\n#%s#\\r\\n' \"$(date +%Y-%m-%d)\" > \"$1reminder.kzd\"\n"));
   QVERIFY(form);
   QVERIFY2(shown_.isEmpty(), Summary().constData());
   QCOMPARE(QString::fromStdString(form->DataDir), expected);
   QCOMPARE(QSettings("Quorvane", "Quorvane").value("Settings/DataDir").toString(), expected);
-  QCOMPARE(form->txtTitle->text(), QString::fromUtf8(quor::kWelcomeTitle.data(),
-                                                     int(quor::kWelcomeTitle.size())));
+  QCOMPARE(form->txtTitle->text(),
+           QString::fromUtf8(quor::kWelcomeTitle.data(), int(quor::kWelcomeTitle.size())));
   QCOMPARE(form->db->Key(), 1);
   CloseForm();
   QSettings("Quorvane", "Quorvane").remove("Settings/DataDir");
@@ -322,6 +327,10 @@ void MainFormTest::QuorLinkClickShowsPage() {
   QFETCH(QString, title);
   MainForm* form = Start();
   QVERIFY(form);
+  // The address of the link under the mouse shows in the status bar.
+  const QRect r = form->Web1->ElementRect(selector);
+  QTest::mouseMove(form->Web1->InputWidget(), r.center());
+  QTRY_COMPARE(form->StatusPanel[1]->text().toLower(), QString("quor:%1").arg(page));
   ClickLink(selector);
   QTRY_COMPARE(form->db->Key(), page);
   QTRY_COMPARE(form->txtTitle->text(), title);
@@ -584,6 +593,29 @@ void MainFormTest::WindowPlaceAndRecentPagesRestored() {
   QCOMPARE(form->BackList.FindLast(), int16_t(1));
 }
 
+void MainFormTest::SavedPlaceOffTheScreenIsMovedOnto() {
+  quor::Settings saved;
+  saved.WinState = 0;
+  saved.WinWidth = 6000;
+  saved.WinHeight = 6000;
+  saved.WinLeft = -300;
+  saved.WinTop = 999999;
+  QVERIFY(quor::WriteIni((DataDir() + "quor.ini").toStdString(), saved).empty());
+  quor::StartOptions options;
+  options.program_dir = QUOR_BIN_DIR "/";
+  options.data_file_arg = data_file_.toStdString();
+  MainForm form(options);
+  form.Load();
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
+  const int twips_per_pixel = quor::kTwipsPerInch / form.logicalDpiY();
+  const int screen_height = form.screen()->geometry().height() * twips_per_pixel;
+  QCOMPARE(form.settings.WinLeft, 0);
+  QCOMPARE(form.settings.WinTop, screen_height - 6000);
+  QCOMPARE(form.pos(), QPoint(0, (screen_height - 6000) / twips_per_pixel));
+  QCOMPARE(form.size(), QSize(6000 / twips_per_pixel, 6000 / twips_per_pixel));
+  QCOMPARE(form.windowState(), Qt::WindowNoState);
+}
+
 void MainFormTest::ScannerRunsOnceADay() {
   QFile::remove(DataDir() + "reminder.kzd");
   {
@@ -606,19 +638,20 @@ void MainFormTest::ScannerRunsOnceADay() {
   form = Start();
   QVERIFY(form);
   QVERIFY(!QFileInfo::exists(DataDir() + "quor2.log"));  // not scanned again today
-  QCOMPARE(form->ReminderList.Page(1), "4");            // the list kept at shutdown
+  QCOMPARE(form->ReminderList.Page(1), "4");             // the list kept at shutdown
 }
 
 void MainFormTest::ScannerErrorIsShownAtOnce() {
   QFile::remove(DataDir() + "reminder.kzd");
-  const QString program =
-      FakeProgramDir("printf 'Error reading Quorvane database\\n%s\\nInvalid database format\\n' "
-                     "\"$1quor.qdb\" >&2\nexit 3\n");
+  const QString program = FakeProgramDir(
+      "printf 'Error reading Quorvane database\\n%s\\nInvalid database format\\n' "
+      "\"$1quor.qdb\" >&2\nexit 3\n");
   QElapsedTimer clock;
   clock.start();
   MainForm* form = Start(program);
   QVERIFY(form);
-  QVERIFY2(clock.elapsed() < quor::kReminderTimeoutMs / 2, qPrintable(QString::number(clock.elapsed())));
+  QVERIFY2(clock.elapsed() < quor::kReminderTimeoutMs / 2,
+           qPrintable(QString::number(clock.elapsed())));
   QCOMPARE(Texts(MessageKind::kWarning),
            QStringList{"Error reading Quorvane database\n" + DataDir() +
                        "quor.qdb\nInvalid database format"});
@@ -687,7 +720,8 @@ void MainFormTest::CompactDatabaseKeepsPageAndLock() {
   QCOMPARE(shown_[0].text, QString("Compacting removes deleted records so the database will take "
                                    "up less disk space.\r\n\r\nCompact the database now?"));
   QCOMPARE(shown_[1].kind, MessageKind::kInfo);
-  QVERIFY2(shown_[1].text.startsWith("The database has been compacted: "), qPrintable(shown_[1].text));
+  QVERIFY2(shown_[1].text.startsWith("The database has been compacted: "),
+           qPrintable(shown_[1].text));
   QVERIFY(QFileInfo(DataDir() + "quor.qdb").size() < before);
   QCOMPARE(form->db->Key(), kFour);
   QVERIFY(BodyText().contains("Four"));
@@ -699,8 +733,8 @@ void MainFormTest::CompactDatabaseKeepsPageAndLock() {
 void MainFormTest::LogOptionWritesWarnings() {
   QVERIFY(WriteFile(DataDir() + "reminder.kzd", "230\r\n#20"));
   log_on_ = true;
-  MainForm* form = Start(FakeProgramDir(
-      "printf '230\\r\\n#%s#\\r\\n' \"$(date +%Y-%m-%d)\" > \"$1reminder.kzd\"\n"));
+  MainForm* form = Start(
+      FakeProgramDir("printf '230\\r\\n#%s#\\r\\n' \"$(date +%Y-%m-%d)\" > \"$1reminder.kzd\"\n"));
   QVERIFY(form);
   QCOMPARE(Texts(MessageKind::kWarning).size(), 1);
   CloseForm();

@@ -27,9 +27,9 @@ struct SpecialPage {
 };
 // Indexed by SpecialLink 1 to 6.
 constexpr SpecialPage kSpecialPages[] = {
-    {"##PRINT", kPrintPageFile},     {"##RECENT", kRecentPageFile},
-    {"##MARKED", kMarkedPageFile},   {"##ATTACHED", kAttachedPageFile},
-    {"##SEARCH", kSearchPageFile},   {"##REMINDER", kReminderPageFile},
+    {"##PRINT", kPrintPageFile},   {"##RECENT", kRecentPageFile},
+    {"##MARKED", kMarkedPageFile}, {"##ATTACHED", kAttachedPageFile},
+    {"##SEARCH", kSearchPageFile}, {"##REMINDER", kReminderPageFile},
 };
 
 // The scheme of a link: the text before its first ":", upper case; empty when it has none.
@@ -410,7 +410,8 @@ void MainForm::ConnectBrowser() {
   connect(Web1, &Browser::BeforeNavigate2, this,
           [this](const QString& url, bool* cancel) { *cancel = !BeforeNavigate2(url); });
   connect(Web1, &Browser::DownloadComplete, this, &MainForm::OnDownloadComplete);
-  connect(Web1, &Browser::NavigateComplete2, this, [this](const QString&) { OnNavigateComplete2(); });
+  connect(Web1, &Browser::NavigateComplete2, this,
+          [this](const QString&) { OnNavigateComplete2(); });
   connect(Web1, &Browser::NavigateError, this, [this](const QString& url, bool* cancel) {
     *cancel = true;
     OnNavigateError(url);
@@ -495,8 +496,8 @@ QString MainForm::GetThisPage() {
 }
 
 void MainForm::ShowTarget() {
-  StatusPanel[0]->setText(!Target.isEmpty() && Target == GetThisPage() ? QStringLiteral("Target page")
-                                                                       : QString());
+  StatusPanel[0]->setText(
+      !Target.isEmpty() && Target == GetThisPage() ? QStringLiteral("Target page") : QString());
 }
 
 }  // namespace quor

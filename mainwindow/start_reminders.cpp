@@ -51,11 +51,7 @@ void MainForm::StartReminders() {
   }
 
   QEventLoop wait;
-  bool done = false;
-  auto finish = [&] {
-    done = true;
-    wait.quit();
-  };
+  auto finish = [&] { wait.quit(); };
   auto have_file = [&] {
     const QFileInfo info(FromPath(kzd));
     return info.exists() && info.size() > 0;
@@ -71,8 +67,8 @@ void MainForm::StartReminders() {
     MustQuit = true;
     finish();
   });
-  const QMetaObject::Connection ended = connect(
-      scanner, &QProcess::finished, &wait, [&](int code, QProcess::ExitStatus status) {
+  const QMetaObject::Connection ended =
+      connect(scanner, &QProcess::finished, &wait, [&](int code, QProcess::ExitStatus status) {
         if (have_file()) {
           finish();
           return;
@@ -80,9 +76,10 @@ void MainForm::StartReminders() {
         if (status != QProcess::NormalExit || code != 0) {
           QString message = MessageText(scanner->readAllStandardError());
           if (message.isEmpty()) {
-            message = status == QProcess::NormalExit
-                          ? QStringLiteral("The reminder scanner ended with exit code %1.").arg(code)
-                          : QStringLiteral("The reminder scanner stopped unexpectedly.");
+            message =
+                status == QProcess::NormalExit
+                    ? QStringLiteral("The reminder scanner ended with exit code %1.").arg(code)
+                    : QStringLiteral("The reminder scanner stopped unexpectedly.");
           }
           ShowWarning(message);
         }
@@ -97,7 +94,6 @@ void MainForm::StartReminders() {
   Timer2->stop();
   disconnect(timeout);
   disconnect(ended);
-  (void)done;
 
   // A scanner still running finishes on its own; its process object goes with it.
   if (scanner->state() == QProcess::NotRunning) {

@@ -55,7 +55,8 @@ void MakeNotebookIfMissing(const std::string& data_dir) {
   if (data_dir.empty()) return;
   const QDir dir(FromPath(data_dir));
   if (!dir.exists()) return;
-  if (dir.exists(QString::fromUtf8(kDataFileName)) || dir.exists(QString::fromUtf8(kIndexFileName))) {
+  if (dir.exists(QString::fromUtf8(kDataFileName)) ||
+      dir.exists(QString::fromUtf8(kIndexFileName))) {
     return;
   }
   try {
@@ -76,12 +77,12 @@ void MainForm::Load() {
   txtHidden->move(txtTitle->x(), txtHidden->y());
   setWindowTitle(QString::fromUtf8(kProgramTitle));
   VersionText = quor::VersionText().toStdString();
-  ProgramDir = NormalizeDir(options_.program_dir.empty()
-                                ? ToPath(QCoreApplication::applicationDirPath())
-                                : options_.program_dir);
+  ProgramDir =
+      NormalizeDir(options_.program_dir.empty() ? ToPath(QCoreApplication::applicationDirPath())
+                                                : options_.program_dir);
 
-  const bool configured = DataDirFileExists(options_.data_file_arg, ProgramDir) ||
-                          !RegistryDataDir().empty();
+  const bool configured =
+      DataDirFileExists(options_.data_file_arg, ProgramDir) || !RegistryDataDir().empty();
   DataDir = GetDataDir(options_.data_file_arg, ProgramDir, RegistryDataDir,
                        [](const std::string& text) { ShowWarning(FromCp1252(text)); });
   if (!configured && options_.first_run) {

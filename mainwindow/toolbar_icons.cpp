@@ -73,9 +73,15 @@ void Paint(QPainter& p, int number) {
       p.drawPath(pen);
       break;
     }
-    case 2: Letter(p, QStringLiteral("B"), true, false, false); break;
-    case 3: Letter(p, QStringLiteral("I"), false, true, false); break;
-    case 4: Letter(p, QStringLiteral("U"), false, false, true); break;
+    case 2:
+      Letter(p, QStringLiteral("B"), true, false, false);
+      break;
+    case 3:
+      Letter(p, QStringLiteral("I"), false, true, false);
+      break;
+    case 4:
+      Letter(p, QStringLiteral("U"), false, false, true);
+      break;
     case 5:
       Letter(p, QStringLiteral("A"), true, false, false, QColor(0xc0, 0x20, 0x20));
       p.fillRect(QRect(4, 27, 24, 4), QColor(0xc0, 0x20, 0x20));
@@ -97,13 +103,27 @@ void Paint(QPainter& p, int number) {
         p.fillRect(QRect(12, 7 + i * 10, 18, 3), Qt::black);
       }
       break;
-    case 8: Arrow(p, false); break;
-    case 9: Arrow(p, true); break;
-    case 10: Lines(p, {2, 2, 2, 2}, {30, 20, 26, 16}); break;
-    case 11: Lines(p, {2, 8, 5, 10}, {30, 24, 27, 22}); break;
-    case 12: Lines(p, {2, 12, 6, 16}, {30, 30, 30, 30}); break;
-    case 13: ChainLink(p, false); break;
-    case 14: ChainLink(p, true); break;
+    case 8:
+      Arrow(p, false);
+      break;
+    case 9:
+      Arrow(p, true);
+      break;
+    case 10:
+      Lines(p, {2, 2, 2, 2}, {30, 20, 26, 16});
+      break;
+    case 11:
+      Lines(p, {2, 8, 5, 10}, {30, 24, 27, 22});
+      break;
+    case 12:
+      Lines(p, {2, 12, 6, 16}, {30, 30, 30, 30});
+      break;
+    case 13:
+      ChainLink(p, false);
+      break;
+    case 14:
+      ChainLink(p, true);
+      break;
     case 15:  // target
       p.setBrush(Qt::NoBrush);
       p.setPen(QPen(QColor(0xc0, 0x20, 0x20), 3));
@@ -119,7 +139,8 @@ void Paint(QPainter& p, int number) {
       p.setPen(QPen(Qt::black, 5));
       p.drawLine(19, 19, 28, 28);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
