@@ -78,7 +78,9 @@ for i in "${!queries[@]}"; do
     --prepare "$(prep search "cp $work/search$i.txt $nb/in.txt")" \
     "$bin/quorwd $nb/quor $nb/in $nb/out" >/dev/null 2>&1
   found=$(sed -n '/^\$L/{n;p;q}' "$nb/out.txt" | tr -d '\r')
+  # The same preparation step before each sqlite3 run, so both sides start alike.
   hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/fts$i.json" \
+    --prepare "$(prep ftsprep "cp $work/search$i.txt $work/unused.txt")" \
     "sqlite3 $work/fts.db \"SELECT key FROM p WHERE p MATCH '${fts[$i]}'\"" >/dev/null 2>&1
   ftsfound=$(sqlite3 "$work/fts.db" "SELECT count(*) FROM p WHERE p MATCH '${fts[$i]}'")
   a=$(mean_only "$work/search$i.json")
