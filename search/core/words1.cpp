@@ -121,7 +121,7 @@ std::vector<std::string> WordSet(const std::vector<std::string>& lines) {
   set.reserve(lines.size());
   for (const std::string& line : lines) {
     if (line.size() < kEngineLinePiece) {
-      if (line.size() > 1) set.push_back(line);
+      if (!line.empty()) set.push_back(line);
     } else {
       for (std::string& piece : EngineWordLines(line)) set.push_back(std::move(piece));
     }
@@ -287,9 +287,14 @@ std::string UpdateCommandText(const std::vector<std::string>& before,
                               bool after_first) {
   std::vector<std::string> old_set = WordSet(before);
   std::vector<std::string> new_set = WordSet(after);
+  // Words of one character go out as they are; the engine skips them without counting them.
+  auto stored = [](const std::vector<std::string>& set) {
+    return static_cast<std::size_t>(
+        std::count_if(set.begin(), set.end(), [](const std::string& w) { return w.size() > 1; }));
+  };
   const std::string update_line = "$U" + std::to_string(record) + "\r\n";
   std::string out;
-  if (old_set.size() <= kMaxWordSetLines && new_set.size() <= kMaxWordSetLines) {
+  if (stored(old_set) <= kMaxWordSetLines && stored(new_set) <= kMaxWordSetLines) {
     if (after_first) {
       out += "$+\r\n";
       AppendLines(&out, new_set);
@@ -306,6 +311,8 @@ std::string UpdateCommandText(const std::vector<std::string>& before,
   }
   // The engine removes the words only in the old set first, then adds those only in the new
   // set, each in ascending order; the blocks do the same work in the same order.
+  std::erase_if(old_set, [](const std::string& w) { return w.size() < 2; });
+  std::erase_if(new_set, [](const std::string& w) { return w.size() < 2; });
   std::vector<std::string> removed, added;
   std::set_difference(old_set.begin(), old_set.end(), new_set.begin(), new_set.end(),
                       std::back_inserter(removed));

@@ -68,11 +68,12 @@ std::string TitleWords(std::string_view title);
 std::vector<std::string> WordListLines(std::string_view word_list);
 
 // Index update command texts for page `record`. Every line ends with CR LF; the sender adds one
-// more line end. Each word set is sent sorted, without repeats and without one-character
-// words (which the engine skips): the engine sorts and merges the sets itself, so the index
-// comes out the same. When a set would hold more than kMaxWordSetLines lines, the update is
-// split into several "$U" blocks (first the removed words, then the added ones, each in
-// ascending order, as the engine applies a single update) so that no word is dropped.
+// more line end. Each word set is sent sorted (byte order) and without repeats: the engine
+// sorts and merges the sets itself, so the index comes out the same. When a set would hold
+// more than kMaxWordSetLines lines that the engine keeps (two characters or more), the update
+// is split into several "$U" blocks (first the removed words, then the added ones, each in
+// ascending order, as the engine applies a single update) so that no word is dropped; the
+// blocks leave out one-character words, which the engine skips anyway.
 //
 // Saving a page: the words of the title and text as last shown go out, the words of the title
 // and text as now stored come in. For an encrypted page only title words count. Titles and
@@ -86,9 +87,10 @@ std::string DeleteCommandText(std::string_view title, std::string_view text, boo
 // Encrypting a page: every word of its title and text goes out.
 std::string EncryptCommandText(std::string_view title, std::string_view text, int32_t record);
 
-// The general form: the engine lines of `before` and `after` (word lists or single lines),
-// normalised and split as above. With `after_first` the block starts "$+" "$-" (the shape of
-// the encrypt command) instead of "$-" ... "$+".
+// The general form: the lines of `before` and `after` as the engine will read them (a line of
+// kEngineLinePiece bytes or more becomes its pieces), normalised and split as above. With
+// `after_first` the block starts "$+" "$-" (the shape of the encrypt command) instead of "$-" ...
+// "$+".
 std::string UpdateCommandText(const std::vector<std::string>& before,
                               const std::vector<std::string>& after, int32_t record,
                               bool after_first = false);

@@ -115,7 +115,7 @@ TEST(Words1Test, UpperCaseMapsOnlyWhereWindows1252HasTheCapital) {
 TEST(Words1Test, SaveCommandSendsSortedSetsWithoutRepeats) {
   EXPECT_EQ(
       SaveCommandText("Old", "<P>beta alpha beta</P>", "New", "<P>gamma beta x</P>", false, 12),
-      "$-\r\nALPHA\r\nBETA\r\nOLD\r\n$+\r\nBETA\r\nGAMMA\r\nNEW\r\n$U12\r\n");
+      "$-\r\nALPHA\r\nBETA\r\nOLD\r\n$+\r\nBETA\r\nGAMMA\r\nNEW\r\nX\r\n$U12\r\n");
   // An encrypted page counts only its title words.
   EXPECT_EQ(SaveCommandText("Old", "alpha", "New", "gamma", true, 5),
             "$-\r\nOLD\r\n$+\r\nNEW\r\n$U5\r\n");
@@ -157,6 +157,13 @@ std::vector<std::string> Numbered(int first, int count) {
 }
 
 TEST(Words1Test, HugeWordSetIsSplitIntoBlocksThatDropNothing) {
+  // Ten thousand words the engine keeps, and one-character words that it skips: one block.
+  std::vector<std::string> small = Numbered(0, 10000);
+  small.insert(small.end(), {"A", "B", "7"});
+  const std::string one_block = UpdateCommandText({}, small, 3);
+  EXPECT_EQ(std::count(one_block.begin(), one_block.end(), '$'), 3);
+  EXPECT_NE(one_block.find("\r\nA\r\n"), std::string::npos);
+
   std::vector<std::string> before = Numbered(0, 12000);    // W00000..W11999
   std::vector<std::string> after = Numbered(6000, 20001);  // W06000..W26000
   std::string text = UpdateCommandText(before, after, 42);
