@@ -92,6 +92,8 @@ class MainFormTest : public QObject {
   void QuorLinkClickShowsPage_data();
   void QuorLinkClickShowsPage();
   void WebAndMissingFileLinksLeavePageShown();
+  void LaunchFileMessages_data();
+  void LaunchFileMessages();
   void NextPreviousAndHomeFollowTheChain();
   void GoToPageNumber_data();
   void GoToPageNumber();
@@ -358,6 +360,44 @@ void MainFormTest::WebAndMissingFileLinksLeavePageShown() {
   QCOMPARE(form->txtTitle->text(), QString("Contents"));
   QCOMPARE(form->PageSource, int(quor::kPageDatabase));
   QVERIFY(BodyText().contains("Contents"));
+}
+
+void MainFormTest::LaunchFileMessages_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("application");
+  QTest::addColumn<bool>("opens");
+  QTest::addColumn<QString>("warning");
+  QTest::newRow("opened") << "notes.txt"
+                          << "viewer.desktop" << true << "";
+  QTest::newRow("as file: address") << "file://notes.txt"
+                                    << "viewer.desktop" << true << "";
+  QTest::newRow("missing") << "gone.txt"
+                           << "viewer.desktop" << true << "Could not find the file:\r\n%1gone.txt";
+  QTest::newRow("no application") << "notes.txt"
+                                  << "" << true << "Could not find the application.";
+  QTest::newRow("cannot start") << "notes.txt"
+                                << "viewer.desktop" << false << "Could not start application";
+}
+
+void MainFormTest::LaunchFileMessages() {
+  QFETCH(QString, file);
+  QFETCH(QString, application);
+  QFETCH(bool, opens);
+  QFETCH(QString, warning);
+  QVERIFY(WriteFile(DataDir() + "notes.txt", "a note"));
+  quor::SetApplicationFinder([application](const QString&) { return application; });
+  quor::SetUrlOpener([this, opens](const QUrl& url) {
+    opened_.append(url);
+    return opens;
+  });
+  const QString path =
+      file.startsWith("file://") ? "file://" + DataDir() + file.mid(7) : DataDir() + file;
+  quor::LaunchFile(path, QString());
+  QCOMPARE(Texts(MessageKind::kWarning),
+           warning.isEmpty() ? QStringList() : QStringList{warning.arg(DataDir())});
+  if (warning.isEmpty()) {
+    QCOMPARE(opened_, QList<QUrl>{QUrl::fromLocalFile(DataDir() + "notes.txt")});
+  }
 }
 
 void MainFormTest::NextPreviousAndHomeFollowTheChain() {
