@@ -124,7 +124,7 @@ int Bench(const QString& self, int rounds) {
   form.Load();
   form.resize(1000, 700);
   form.show();
-  QTest::qWaitForWindowExposed(&form);
+  if (!QTest::qWaitForWindowExposed(&form)) return 1;
   std::vector<double> clicks;
   for (int i = 0; i < kClicks; ++i) {
     const int32_t expected = form.db->Key() == 2 ? 3 : 2;
@@ -176,11 +176,11 @@ int Shots(const QString& dir) {
   form.setWindowState(Qt::WindowNoState);
   form.setGeometry(20, 30, 1100, 720);
   form.show();
-  QTest::qWaitForWindowExposed(&form);
+  if (!QTest::qWaitForWindowExposed(&form)) return 1;
   Settle(1500);
   Snap(dir + "/home.png");
   ClickGo(form);
-  QTest::qWaitFor([&] { return form.db->Key() == 3; }, 20000);
+  if (!QTest::qWaitFor([&] { return form.db->Key() == 3; }, 20000)) return 1;
   form.ShowRecent();
   Settle(1500);
   Snap(dir + "/recent.png");
