@@ -117,6 +117,7 @@ class MainForm : public QMainWindow {
   std::string ShownText;   // Windows-1252, as stored
   std::string ShownTitle;  // Windows-1252, as stored
   QString Target;
+  bool PageSealed = false;  // the page shown is encrypted and was not opened: no text, read only
 
   // --- Controls ----------------------------------------------------------------------------
   QToolBar* Toolbar1 = nullptr;
@@ -148,6 +149,9 @@ class MainForm : public QMainWindow {
   bool rdrec2(int32_t& rn);  // false when the page could not be read (a message was shown)
   bool rdrn(int32_t rn);
   void ShowRec();
+  // Asks the shown record's password (ask_password) and decrypts it; false when cancelled or
+  // wrong ("Wrong password." shown).
+  bool OpenEncryptedPage();
   void LoadBlankPage();
   bool OnBlankPage() const;
   void WaitUntilReady();

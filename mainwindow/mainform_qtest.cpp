@@ -100,6 +100,8 @@ class MainFormTest : public QObject {
   void GoToWithTextWarnsAndStaysOpen();
   void EncryptedPageAsksPassword_data();
   void EncryptedPageAsksPassword();
+  void EncryptedHomePageAsksPasswordAtStart_data();
+  void EncryptedHomePageAsksPasswordAtStart();
   void BackOverPagesListPageAndMissingFile();
   void ListPagesOfChainAndReminders();
   void WindowPlaceAndRecentPagesRestored();
@@ -135,6 +137,7 @@ class MainFormTest : public QObject {
   bool quit_called_ = false;
   bool answer_yes_ = false;
   bool log_on_ = false;
+  std::function<QString(const QString&)> password_answer_;
 };
 
 void MainFormTest::init() {
@@ -144,6 +147,7 @@ void MainFormTest::init() {
   opened_.clear();
   quit_called_ = false;
   log_on_ = false;
+  password_answer_ = nullptr;
   quor::SetMessageSink([this](MessageKind kind, const QString& text) {
     shown_.append({kind, text});
     return kind == MessageKind::kQuestion && answer_yes_;
@@ -205,6 +209,7 @@ MainForm* MainFormTest::Start(const QString& program_dir, bool expect_start) {
   options.log_on = log_on_;
   form_ = std::make_unique<MainForm>(options);
   form_->on_quit = [this] { quit_called_ = true; };
+  if (password_answer_) form_->ask_password = password_answer_;
   form_->Load();
   form_->setWindowState(Qt::WindowNoState);
   form_->resize(900, 600);
@@ -511,6 +516,39 @@ void MainFormTest::EncryptedPageAsksPassword() {
   QCOMPARE(Texts(MessageKind::kWarning), warnings);
   QCOMPARE(BodyText().contains("The secret text"), page == kSecret);
   QVERIFY(form->DialogText.isEmpty());
+}
+
+void MainFormTest::EncryptedHomePageAsksPasswordAtStart_data() {
+  QTest::addColumn<QString>("answer");
+  QTest::addColumn<bool>("opened");
+  QTest::newRow("right password") << kPassword << true;
+  QTest::newRow("cancelled") << "" << false;
+}
+
+void MainFormTest::EncryptedHomePageAsksPasswordAtStart() {
+  QFETCH(QString, answer);
+  QFETCH(bool, opened);
+  {
+    quor::QuorDB db;
+    db.OpenQuor(DataDir().toStdString() + "quor", true);
+    db.SeekQuor(kSecret);
+    db.SetHomePage();
+    db.CloseQuor();
+  }
+  int asked = 0;
+  password_answer_ = [&](const QString&) {
+    ++asked;
+    return answer;
+  };
+  MainForm* form = Start();
+  QVERIFY(form);
+  QCOMPARE(asked, 1);
+  QCOMPARE(form->db->Key(), kSecret);
+  QCOMPARE(form->txtTitle->text(), QString("Secret"));
+  QCOMPARE(BodyText().contains("The secret text"), opened);
+  // The stored cipher text is never put into the page; a closed page cannot be edited.
+  QVERIFY(!BodyText().contains(QString::fromStdString(form->db->Text()).left(16)) || opened);
+  QCOMPARE(form->EditState, opened ? quor::kEditReady : quor::kEditReadOnly);
 }
 
 void MainFormTest::BackOverPagesListPageAndMissingFile() {

@@ -91,11 +91,30 @@ bool MainForm::MailtoLink(const QString& link) { return SchemeOf(link) == QLatin
 
 // --- Showing database pages -------------------------------------------------------------------
 
+bool MainForm::OpenEncryptedPage() {
+  DialogText = QStringLiteral("1");
+  DialogText2 = FromCp1252(db->Title());
+  DialogText = ask_password ? ask_password(DialogText2) : QString();
+  bool opened = false;
+  if (!DialogText.isEmpty()) {
+    try {
+      db->Decrypt(ToCp1252(DialogText));
+      opened = true;
+    } catch (const QuorError& e) {
+      ShowWarning(FromCp1252(e.what()));
+    }
+  }
+  DialogText.clear();
+  return opened;
+}
+
 void MainForm::rdrec(int32_t& rn, bool add_to_mru) {
   SaveRec();
   if (rn == 0) {
     db->MoveHome();  // a notebook without home page: the caller reports it
     rn = db->Key();
+    // The home page is never shown in its encrypted form: it asks for its password too.
+    PageSealed = db->Encrypted() && !OpenEncryptedPage();
   } else if (rn < 0) {
     ShowWarning(QStringLiteral("Invalid page number (%1)").arg(rn));
     return;
@@ -112,38 +131,24 @@ void MainForm::rdrec(int32_t& rn, bool add_to_mru) {
       }
       rn = db->Key();
     }
-    if (db->Encrypted()) {
-      DialogText = QStringLiteral("1");
-      DialogText2 = FromCp1252(db->Title());
-      DialogText = ask_password ? ask_password(DialogText2) : QString();
-      bool opened = false;
-      if (!DialogText.isEmpty()) {
-        try {
-          db->Decrypt(ToCp1252(DialogText));
-          opened = true;
-        } catch (const QuorError& e) {
-          ShowWarning(FromCp1252(e.what()));
-        }
+    PageSealed = false;
+    if (db->Encrypted() && !OpenEncryptedPage()) {
+      // A cancelled or wrong password shows the home page instead.
+      try {
+        db->MoveHome();
+      } catch (const QuorError& e) {
+        ShowWarning(FromCp1252(e.what()));
+        return;
       }
-      DialogText.clear();
-      if (!opened) {
-        // A cancelled or wrong password shows the home page instead.
-        try {
-          db->MoveHome();
-        } catch (const QuorError& e) {
-          ShowWarning(FromCp1252(e.what()));
-          return;
-        }
-        rn = db->Key();
-        if (db->Encrypted()) return;  // an encrypted home page stays closed
-      }
+      rn = db->Key();
+      PageSealed = db->Encrypted();  // an encrypted home page is not asked for again here
     }
   }
   if (PageSource != kPageDatabase && !OnBlankPage()) LoadBlankPage();
   SpecialLink = 0;
   ShowRec();
   SetNextPrev();
-  ChangeEditState(db->Protected() ? kEditReadOnly : kEditReady);
+  ChangeEditState(db->Protected() || PageSealed ? kEditReadOnly : kEditReady);
   if (add_to_mru) AddQuorToMRU(rn, db->Title());
   ShowTarget();
   if (isVisible() && txtSearch->isEnabled()) txtSearch->setFocus();
@@ -189,9 +194,11 @@ bool MainForm::OnBlankPage() const {
 
 void MainForm::ShowRec() {
   WaitUntilReady();
-  Web1->SetBodyHtml(FromCp1252(db->Text()));
+  // A page still encrypted is shown without its text, never as its stored cipher text.
+  const std::string text = PageSealed ? std::string() : db->Text();
+  Web1->SetBodyHtml(FromCp1252(text));
   Web1->ExecCommand(QStringLiteral("Unselect"));
-  ShownText = db->Text();
+  ShownText = text;
   ShownTitle = db->Title();
   txtTitle->setText(FromCp1252(ShownTitle));
   txtTitle->setCursorPosition(0);
