@@ -636,6 +636,7 @@ void MainFormTest::ListPagesOfChainAndReminders() {
   QTRY_COMPARE(form->txtTitle->text(), QString("Chain three"));
   QVERIFY(BodyText().contains("Chain three"));
 
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
   form->ViewAttached();
   QCOMPARE(Texts(MessageKind::kWarning), QStringList{"No attached pages."});
 }
