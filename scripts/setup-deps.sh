@@ -4,10 +4,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
+  qt6-webchannel-dev
   qt6-tools-dev-tools libgl-dev
   libsodium-dev libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core desktop-file-utils appstream
+  xvfb xauth fonts-dejavu-core fonts-liberation desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do
