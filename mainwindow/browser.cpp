@@ -15,11 +15,13 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebChannel>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -58,6 +60,21 @@ class QuorSchemeHandler : public QWebEngineUrlSchemeHandler {
   void requestStarted(QWebEngineUrlRequestJob* job) override {
     job->fail(QWebEngineUrlRequestJob::RequestDenied);
   }
+};
+
+// The window's side of the link channel: the adapter's script hands it the address of every
+// link the user clicks, instead of letting the engine navigate.
+class LinkCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+
+ public slots:
+  void followLink(const QString& href) { emit Clicked(href); }
+
+ signals:
+  void Clicked(const QString& href);
 };
 
 // A JavaScript literal for a text (JSON quoting is valid JavaScript).
@@ -119,6 +136,11 @@ void Browser::RegisterSchemes() {
 Browser::Browser(QWidget* parent) : QWidget(parent) {
   QFile library(QStringLiteral(":/quor/browser.js"));
   if (library.open(QIODevice::ReadOnly)) library_ = QString::fromUtf8(library.readAll());
+  QString channel_library;
+  QFile channel_file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+  if (channel_file.open(QIODevice::ReadOnly)) {
+    channel_library = QString::fromUtf8(channel_file.readAll());
+  }
 
   // A private profile kept in memory only: nothing of the notebook is cached on disk by the
   // engine, and two windows never share state.
@@ -148,6 +170,23 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
+
+  // Link clicks come through a channel of the adapter's own script world, set up in every new
+  // document before anything of it runs. A click on a link thus starts no engine navigation
+  // at all: no refused load is left to end while the window's handler works on the browser.
+  // Where the channel is not connected yet, the navigation check below decides as before.
+  auto* catcher = new LinkCatcher(this);
+  connect(catcher, &LinkCatcher::Clicked, this, &Browser::OnLinkClicked, Qt::QueuedConnection);
+  auto* channel = new QWebChannel(this);
+  channel->registerObject(QStringLiteral("quorLinks"), catcher);
+  page_->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
+  QWebEngineScript script;
+  script.setName(QStringLiteral("quor-library"));
+  script.setWorldId(QWebEngineScript::ApplicationWorld);
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setRunsOnSubFrames(false);
+  script.setSourceCode(channel_library + QLatin1Char('\n') + library_);
+  page_->scripts().insert(script);
 
   connect(page_, &QWebEnginePage::loadingChanged, this, &Browser::OnLoadingChanged);
   connect(page_, &QWebEnginePage::linkHovered, this, &Browser::StatusTextChange);
@@ -212,11 +251,25 @@ bool Browser::AcceptNavigation(const QUrl& url, int type, bool main_frame) {
 }
 
 void Browser::RaiseBeforeNavigate2(const QUrl& url) {
+  // Always called from the event loop (a queued call), never from inside other work. The
+  // engine's handling of the mouse click leaves deferred deletions behind at this loop level,
+  // and it answers no script call until they have run. Qt runs them only when control is back
+  // at this level, never inside a local loop started deeper, so a handler that waits on the
+  // browser (ShowRec) would wait out the whole time limit. They are run here, as the event loop
+  // would have run them before the next event.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   bool cancel = false;
   QPointer<Browser> self(this);
   emit BeforeNavigate2(url.toString(), &cancel);
   if (!self || cancel) return;
   LoadApproved(url);
+}
+
+void Browser::OnLinkClicked(const QString& href) {
+  const QUrl url(href);
+  qCDebug(lcBrowser) << "link click" << url;
+  if (!url.isValid()) return;
+  RaiseBeforeNavigate2(url);
 }
 
 void Browser::Navigate(const QString& address) {
@@ -704,3 +757,5 @@ QRect Browser::ElementRect(const QString& css_selector) {
 }
 
 }  // namespace quor
+
+#include "browser.moc"

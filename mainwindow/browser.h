@@ -228,6 +228,8 @@ class Browser : public QWidget {
   // BrowserPage's decision on a navigation the engine asks about.
   bool AcceptNavigation(const QUrl& url, int type, bool main_frame);
   void RaiseBeforeNavigate2(const QUrl& url);
+  // A link click reported by the adapter's script (a resolved address).
+  void OnLinkClicked(const QString& href);
   void OnLoadingChanged(const QWebEngineLoadingInfo& info);
   void OnFocusChanged(QWidget* old_widget, QWidget* new_widget);
   // Runs one call of the adapter's script library in the isolated world and waits for it.

@@ -138,6 +138,50 @@ window.QuorBrowser = (function () {
   document.addEventListener('mousemove', onMouseMove, true);
   document.addEventListener('mouseup', onMouseUp, true);
 
+  // ---- Link clicks ----
+  // A click on a link goes to the window, which decides what it becomes; the engine starts no
+  // navigation of its own for it. Until the window's channel is connected (or where it is
+  // missing) the engine's navigation check decides instead. Links in a page being edited are
+  // not followed: a click there places the caret.
+  var link_host = null;
+  var link_host_asked = false;
+
+  function connectLinkHost() {
+    if (link_host_asked || typeof QWebChannel !== 'function' || !window.qt ||
+        !window.qt.webChannelTransport) {
+      return;
+    }
+    link_host_asked = true;
+    new QWebChannel(window.qt.webChannelTransport, function (channel) {
+      link_host = channel.objects.quorLinks || null;
+    });
+  }
+
+  function linkOf(node) {
+    for (var e = elementOf(node); e; e = e.parentElement) {
+      if ((e.tagName === 'A' || e.tagName === 'AREA') && e.hasAttribute('href')) return e;
+    }
+    return null;
+  }
+
+  function onLinkClick(ev) {
+    if (!link_host || editable()) return;
+    // The main button follows a link; the middle one asks for a new window, which is followed
+    // the same way.
+    if (ev.type === 'click' ? ev.button !== 0 : ev.button !== 1) return;
+    var a = linkOf(ev.target);
+    if (!a || a.isContentEditable) return;
+    var href = a.href;  // resolved against the document, as the engine would
+    if (!href || /^javascript:/i.test(href)) return;
+    ev.preventDefault();
+    link_host.followLink(href);
+  }
+
+  document.addEventListener('click', onLinkClick, true);
+  document.addEventListener('auxclick', onLinkClick, true);
+  connectLinkHost();
+  document.addEventListener('DOMContentLoaded', connectLinkHost);
+
   function truth(value) {
     return !(value === false || value === 'false' || value === 'False' || value === '0' ||
              value === '' || value === null || value === undefined);

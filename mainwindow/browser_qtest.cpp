@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <algorithm>
 
 #include "mainwindow/browser.h"
 #include "mainwindow/quorw.h"
@@ -46,6 +49,8 @@ class BrowserTest : public QObject {
   void QuorLinkClickReachesBeforeNavigate2_data();
   void QuorLinkClickReachesBeforeNavigate2();
   void AllowedLinkClickLoadsPage();
+  void LinkClicksStartNoEngineNavigation();
+  void LinkClickWhileEditingPlacesCaret();
   void PageScriptsDoNotRun();
   void SlowScriptCallEndsWithMessage();
   void FindInPageHonoursOptions();
@@ -356,6 +361,63 @@ void BrowserTest::AllowedLinkClickLoadsPage() {
   QCOMPARE(before[0][0].toString(), QUrl::fromLocalFile(second).toString());
   QCOMPARE(browser_->LocationURL(), QUrl::fromLocalFile(second).toString());
   QCOMPARE(browser_->Title(), QString("Second"));
+}
+
+// A click on a link reaches the window without any engine navigation, so a handler's script
+// call is answered at once, click after click. QUOR_CLICK_ROUNDS raises the count for a stress
+// run by hand.
+void BrowserTest::LinkClicksStartNoEngineNavigation() {
+  const QString link = "<p><a id=l href=\"QUOR:12\" style=\"font-size:40px\">twelve %1</a></p>";
+  Load(WritePage("blank.htm", "<html><body>" + link.arg(0) + "</body></html>"));
+  QWebEngineView* view = browser_->findChild<QWebEngineView*>();
+  QVERIFY(view);
+  QSignalSpy started(view->page(), &QWebEnginePage::loadStarted);
+  QSignalSpy download(browser_.get(), &Browser::DownloadComplete);
+  int asked = 0;
+  QString failure;
+  connect(browser_.get(), &Browser::BeforeNavigate2, this, [&](const QString& url, bool* cancel) {
+    ++asked;
+    *cancel = true;
+    QElapsedTimer clock;
+    clock.start();
+    if (url != "quor:12" || !browser_->SetBodyHtml(link.arg(asked))) {
+      failure = QString("click %1: %2 after %3 ms, %4 messages")
+                    .arg(asked)
+                    .arg(url)
+                    .arg(clock.elapsed())
+                    .arg(shown_.size());
+    }
+  });
+  const int rounds = std::max(20, qEnvironmentVariableIntValue("QUOR_CLICK_ROUNDS"));
+  for (int i = 1; i <= rounds; ++i) {
+    ClickAt("#l");
+    QTRY_COMPARE(asked, i);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(browser_->BodyHtml().contains(QString("twelve %1<").arg(i)));
+  }
+  QCOMPARE(started.count(), 0);
+  QCOMPARE(download.count(), 0);
+  QVERIFY(shown_.isEmpty());
+}
+
+void BrowserTest::LinkClickWhileEditingPlacesCaret() {
+  Load(WritePage("blank.htm",
+                 "<html><body><p><a id=a href=\"quor:5\" style=\"font-size:40px\">five</a></p>"
+                 "<p><a id=b href=\"quor:6\" style=\"font-size:40px\">six</a></p></body></html>"));
+  QStringList asked;
+  connect(browser_.get(), &Browser::BeforeNavigate2, this,
+          [&asked](const QString& url, bool* cancel) {
+            asked << url;
+            *cancel = true;
+          });
+  QVERIFY(browser_->SetDesignMode(true));
+  ClickAt("#a");
+  QTRY_COMPARE(browser_->SelectedElementTag(), QString("A"));
+  QVERIFY(browser_->SetDesignMode(false));
+  // The clicks reach the window in order: only the one made after editing is followed.
+  ClickAt("#b");
+  QTRY_COMPARE(asked.size(), 1);
+  QCOMPARE(asked[0], QString("quor:6"));
 }
 
 void BrowserTest::PageScriptsDoNotRun() {
