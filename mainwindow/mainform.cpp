@@ -373,15 +373,16 @@ void MainForm::BuildToolbar() {
                         TwipsToPixelsY(this, kToolbarHeight - 30));
   QPushButton** places[] = {&cmdBack, &cmdPrevious, &cmdNext, &cmdHome};
   for (size_t i = 0; i < std::size(kCommandButtons); ++i) {
-    const ButtonSpec& spec = kCommandButtons[i];
-    auto* button = new QPushButton(QString::fromUtf8(spec.caption), buttons);
-    button->setObjectName(QString::fromUtf8(spec.name));
-    button->setToolTip(QString::fromUtf8(spec.tip));
-    button->setFont(ControlFont());
-    button->setFocusPolicy(Qt::TabFocus);
-    button->setGeometry(TwipsToPixelsX(this, spec.left), TwipsToPixelsY(this, spec.top),
-                        TwipsToPixelsX(this, spec.width), TwipsToPixelsY(this, spec.height));
-    *places[i] = button;
+    const ButtonSpec& button = kCommandButtons[i];
+    auto* push_button = new QPushButton(QString::fromUtf8(button.caption), buttons);
+    push_button->setObjectName(QString::fromUtf8(button.name));
+    push_button->setToolTip(QString::fromUtf8(button.tip));
+    push_button->setFont(ControlFont());
+    push_button->setFocusPolicy(Qt::TabFocus);
+    push_button->setGeometry(TwipsToPixelsX(this, button.left), TwipsToPixelsY(this, button.top),
+                             TwipsToPixelsX(this, button.width),
+                             TwipsToPixelsY(this, button.height));
+    *places[i] = push_button;
   }
   connect(cmdBack, &QPushButton::clicked, this, &MainForm::GoBack);
   connect(cmdPrevious, &QPushButton::clicked, this, &MainForm::GoPrevious);
@@ -405,16 +406,16 @@ void MainForm::BuildToolbar() {
                          TwipsToPixelsY(this, kSearchBoxHeight));
   Toolbar1->addWidget(words);
 
-  for (const ToolSpec& spec : kToolButtons) {
-    if (spec.key[0] == '\0') {
+  for (const ToolSpec& tool : kToolButtons) {
+    if (tool.key[0] == '\0') {
       Toolbar1->addSeparator();
       continue;
     }
-    const QString key = QString::fromUtf8(spec.key);
-    auto* action = new QAction(ToolbarPicture(spec.picture), QString::fromUtf8(spec.tip), this);
+    const QString key = QString::fromUtf8(tool.key);
+    auto* action = new QAction(ToolbarPicture(tool.picture), QString::fromUtf8(tool.tip), this);
     action->setObjectName(QStringLiteral("tb") + key);
-    action->setToolTip(QString::fromUtf8(spec.tip));
-    action->setCheckable(spec.two_state);
+    action->setToolTip(QString::fromUtf8(tool.tip));
+    action->setCheckable(tool.two_state);
     action->setEnabled(false);
     Toolbar1->addAction(action);
     toolbar_buttons_[key] = action;

@@ -50,8 +50,10 @@ std::string PerUserDataDir() {
 }
 
 // A data directory that exists but holds no notebook gets a new one, with its welcome home
-// page: an empty data file has no home page to start on.
-void MakeNotebookIfMissing(const std::string& data_dir) {
+// page, whose words go into the word index at once so that a search finds it; an empty data
+// file has no home page to start on. When the words cannot be indexed (no engine beside the
+// program), the notebook is made all the same and the next rebuild of the index takes them in.
+void MakeNotebookIfMissing(const std::string& data_dir, const std::string& program_dir) {
   if (data_dir.empty()) return;
   const QDir dir(FromPath(data_dir));
   if (!dir.exists()) return;
@@ -60,7 +62,7 @@ void MakeNotebookIfMissing(const std::string& data_dir) {
     return;
   }
   try {
-    CreateNotebook(data_dir);
+    CreateIndexedNotebook(data_dir, program_dir);
   } catch (const std::exception& e) {
     ShowWarning(QStringLiteral("Could not create a new notebook in %1\r\n%2")
                     .arg(FromPath(data_dir), QString::fromStdString(e.what())));
@@ -93,7 +95,7 @@ void MainForm::Load() {
     store.setValue(QString::fromUtf8(kDataDirKey), FromPath(DataDir));
     store.sync();
   }
-  MakeNotebookIfMissing(DataDir);
+  MakeNotebookIfMissing(DataDir, ProgramDir);
 
   DatabaseBase = DataDir + "quor";
   BlankPage = DataDir + "blank.htm";
