@@ -2,6 +2,7 @@
 //
 //   mainform_bench [ROUNDS]         start-up to home page shown (a new process per round, so each
 //                                   start is cold), and link click to page shown (in one window)
+//                                   QUOR_BENCH_CLICKS=N sets the number of clicks (default 21)
 //   mainform_bench --shots DIR      under an X server (xvfb-run): screenshots of the home page, a
 //                                   list page and the About box into DIR, taken with "import"
 //
@@ -126,7 +127,8 @@ int Bench(const QString& self, int rounds) {
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) return 1;
   std::vector<double> clicks;
-  for (int i = 0; i < kClicks; ++i) {
+  const int click_count = std::max(kClicks, qEnvironmentVariableIntValue("QUOR_BENCH_CLICKS"));
+  for (int i = 0; i < click_count; ++i) {
     const int32_t expected = form.db->Key() == 2 ? 3 : 2;
     QSignalSpy shown(&form, &quor::MainForm::PageShown);
     QElapsedTimer clock;
