@@ -535,6 +535,18 @@ void QuorDB::CheckAppend(int64_t size, size_t bytes) {
   if (size + static_cast<int64_t>(bytes) > kMaxDataFileSize) RaiseError(std::string(kDataFileFull));
 }
 
+// The copy of the page in memory as record `key` with `status`, stamped now; the stamp goes to
+// `modified`.
+std::string QuorDB::RecordCopy(char status, int32_t key, int cipher, const std::string& body,
+                               std::string* modified) const {
+  if (!StampText(NowValue(), modified)) *modified = "00000000000000";
+  RecordHeader h = CurrentHeader(status);
+  h.key = key;
+  h.cipher = cipher;
+  h.modified = *modified;
+  return FormatRecordCopy(h, title_, body);
+}
+
 void QuorDB::StoreNew(char status) {
   RequireOpen();
   // A number whose index entry is already set was given out by a store that was cut short
@@ -568,12 +580,7 @@ void QuorDB::StoreNew(char status) {
   }
   key_ = old_key;
   std::string modified;
-  if (!StampText(NowValue(), &modified)) modified = "00000000000000";
-  RecordHeader h = CurrentHeader(status);
-  h.key = n;
-  h.cipher = cipher;
-  h.modified = modified;
-  const std::string bytes = FormatRecordCopy(h, title_, body);
+  const std::string bytes = RecordCopy(status, n, cipher, body, &modified);
   const int64_t size = DataSize();
   CheckAppend(size, bytes.size());
 
@@ -616,11 +623,7 @@ void QuorDB::StoreEdited(char status) {
   int cipher = 0;
   const std::string body = BodyToStore(&cipher);
   std::string modified;
-  if (!StampText(NowValue(), &modified)) modified = "00000000000000";
-  RecordHeader h = CurrentHeader(status);
-  h.cipher = cipher;
-  h.modified = modified;
-  const std::string bytes = FormatRecordCopy(h, title_, body);
+  const std::string bytes = RecordCopy(status, key_, cipher, body, &modified);
   const int64_t size = DataSize();
   CheckAppend(size, bytes.size());
 

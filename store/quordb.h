@@ -156,6 +156,8 @@ class QuorDB {
   void ResetForNew();
   std::string BodyToStore(int* cipher);
   void CheckAppend(int64_t size, size_t bytes);
+  std::string RecordCopy(char status, int32_t key, int cipher, const std::string& body,
+                         std::string* modified) const;
   void StoreNew(char status);
   void StoreEdited(char status);
   void RemoveRecord();
