@@ -12,6 +12,7 @@
 
 #include "engine/index_files.h"
 #include "search/core/run_engine.h"
+#include "search/core/search_test_util.h"
 #include "search/core/words1.h"
 #include "store/quordb.h"
 #include "store/record_format.h"
@@ -21,12 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::Numbered;
+using testing::ReadFile;
 
 const std::string kBinDir = std::string(QUOR_BIN_DIR) + "/";
 
@@ -222,16 +219,6 @@ TEST_F(ReindexTest, QuortoolReindexAndSearch) {
                 std::to_string(page) + "\tNa\xC3\xAFve notes\n");
   EXPECT_EQ(run("search " + dir + " nothing"),
             "Search Results: NOTHING\nNOTHING: not found\nNo pages were found\n");
-}
-
-std::vector<std::string> Numbered(int first, int count) {
-  std::vector<std::string> words;
-  for (int i = first; i < first + count; ++i) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "W%05d", i);
-    words.push_back(buf);
-  }
-  return words;
 }
 
 // The split update must leave the same index bytes as the engine's own order of work on the

@@ -10,18 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "search/core/search_test_util.h"
+
 namespace quor {
 namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::ReadFile;
 
 void WriteFile(const std::string& name, const std::string& text) {
   std::ofstream(name, std::ios::binary) << text;

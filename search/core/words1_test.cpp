@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "search/core/search_test_util.h"
+
 namespace quor {
 namespace {
+
+using testing::Numbered;
 
 struct WordCase {
   const char* name;
@@ -143,17 +147,6 @@ TEST(Words1Test, LongTitleWordIsSentAsTheEnginesLinePieces) {
   EXPECT_EQ(EngineWordLines(std::string(126, 'B')).size(), 1u);
   EXPECT_EQ(EngineWordLines("B").size(), 0u);
   EXPECT_EQ(EngineWordLines(std::string(128, 'C')).size(), 1u);  // the 1-byte piece is skipped
-}
-
-// Words "W00000" ... in ascending order.
-std::vector<std::string> Numbered(int first, int count) {
-  std::vector<std::string> words;
-  for (int i = first; i < first + count; ++i) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "W%05d", i);
-    words.push_back(buf);
-  }
-  return words;
 }
 
 TEST(Words1Test, HugeWordSetIsSplitIntoBlocksThatDropNothing) {
