@@ -10,6 +10,7 @@
 #include <string>
 
 #include "mainwindow/core/atomic_file.h"
+#include "mainwindow/core/core_test_util.h"
 
 namespace quor {
 namespace {
@@ -19,19 +20,12 @@ using std::chrono::month;
 using std::chrono::year;
 using std::chrono::year_month_day;
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ReadFileBytes;
 
 class DelimitedTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("delimited_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = testing::FreshTestDir("delimited_test_");
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::filesystem::path dir_;
@@ -173,7 +167,7 @@ TEST_F(DelimitedTest, WrittenFileReadsBackAndLeavesNoTemporaryFile) {
       .Text("/data/My \"Notes\"/")
       .Date(year_month_day{year{2026}, month{12}, day{31}});
   w.WriteFile(path);
-  EXPECT_EQ(ReadAll(path), "231\r\n\"/data/My Notes/\",#2026-12-31#\r\n");
+  EXPECT_EQ(ReadFileBytes(path), "231\r\n\"/data/My Notes/\",#2026-12-31#\r\n");
   EXPECT_FALSE(std::filesystem::exists(TemporaryNameFor(path)));
 
   DelimitedReader r = DelimitedReader::FromFile(path);

@@ -7,17 +7,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "mainwindow/core/core_test_util.h"
+
 namespace quor {
 namespace {
 
 class QuorLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quor_log_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = testing::FreshTestDir("quor_log_test_");
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -26,10 +24,7 @@ class QuorLogTest : public ::testing::Test {
                     VersionText(3, 8),      "/opt/quor/",
                     "/home/me/Notes/",      scanner};
   }
-  std::string Read(const char* name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Read(const char* name) { return testing::ReadFileBytes(dir_ / name); }
   std::filesystem::path dir_;
 };
 

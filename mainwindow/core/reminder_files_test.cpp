@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "mainwindow/core/atomic_file.h"
+#include "mainwindow/core/core_test_util.h"
 
 namespace quor {
 namespace {
@@ -22,11 +23,7 @@ constexpr year_month_day kToday{year{2026}, month{12}, day{13}};
 class ReminderFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("reminder_files_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = testing::FreshTestDir("reminder_files_test_");
     data_dir_ = dir_.string() + "/";
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -34,10 +31,7 @@ class ReminderFilesTest : public ::testing::Test {
     std::ofstream out(dir_ / "reminder.kzd", std::ios::binary);
     out << bytes;
   }
-  std::string Get() {
-    std::ifstream in(dir_ / "reminder.kzd", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Get() { return testing::ReadFileBytes(dir_ / "reminder.kzd"); }
   std::filesystem::path dir_;
   std::string data_dir_;
 };
