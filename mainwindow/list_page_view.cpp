@@ -21,6 +21,16 @@ void WriteListFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+TitleRecord MainForm::ReadTitleRecord(int32_t rn) {
+  TitleRecord found;
+  found.ok = rdrec2(rn);
+  if (found.ok) {
+    found.Title = db->Title();
+    found.NextRecord = db->NextRecord();
+  }
+  return found;
+}
+
 void MainForm::ViewAttached() {
   if (PageSource != kPageDatabase) {
     ShowWarning(QStringLiteral("Only Quorvane pages can have attached pages."));
@@ -35,36 +45,18 @@ void MainForm::ShowAttached() {
     return;
   }
   SaveRec();
-  auto lookup = [this](int32_t rn) {
-    TitleRecord found;
-    found.ok = rdrec2(rn);
-    if (found.ok) {
-      found.Title = db->Title();
-      found.NextRecord = db->NextRecord();
-    }
-    return found;
-  };
+  auto lookup = [this](int32_t rn) { return ReadTitleRecord(rn); };
   WriteListFile(SpecialFileName(4), AttachedPageText(db->Key(), StyleBlock(settings), lookup));
   OpenDocument(QStringLiteral("##ATTACHED"), true);
 }
 
 void MainForm::WriteReminderPage() {
-  auto lookup = [this](int32_t rn) {
-    TitleRecord found;
-    found.ok = rdrec2(rn);
-    if (found.ok) found.Title = db->Title();
-    return found;
-  };
+  auto lookup = [this](int32_t rn) { return ReadTitleRecord(rn); };
   WriteListFile(SpecialFileName(6), ReminderPageText(ReminderList, StyleBlock(settings), lookup));
 }
 
 void MainForm::WriteMarked() {
-  auto lookup = [this](int32_t rn) {
-    TitleRecord found;
-    found.ok = rdrec2(rn);
-    if (found.ok) found.Title = db->Title();
-    return found;
-  };
+  auto lookup = [this](int32_t rn) { return ReadTitleRecord(rn); };
   WriteListFile(SpecialFileName(3), MarkedPageText(Marks, StyleBlock(settings), lookup));
 }
 

@@ -36,6 +36,7 @@ class QToolBar;
 namespace quor {
 
 class Browser;
+struct TitleRecord;
 
 // The page number of a "quor:" link (the text after "quor:", a whole number with optional blanks
 // and sign); nothing when it is not one.
@@ -147,6 +148,7 @@ class MainForm : public QMainWindow {
   // --- Display and link following ----------------------------------------------------------
   void rdrec(int32_t& rn, bool add_to_mru);
   bool rdrec2(int32_t& rn);  // false when the page could not be read (a message was shown)
+  TitleRecord ReadTitleRecord(int32_t rn);  // rdrec2 for the list pages: title and next link
   bool rdrn(int32_t rn);
   void ShowRec();
   // Asks the shown record's password (ask_password) and decrypts it; false when cancelled or
