@@ -140,8 +140,8 @@ class MainForm : public QMainWindow {
   QAction* ToolbarButton(const QString& key) const;
   QMenu* Menu(const QString& object_name) const;
 
-  // Commands of later parts stay disabled until their code calls MarkBuilt; the edit state and
-  // the page commands then enable and disable them like the rest.
+  // Commands whose code is not written yet stay disabled until it calls MarkBuilt; the edit
+  // state and the page commands then enable and disable them like the rest.
   void MarkBuilt(QAction* action);
   bool IsBuilt(const QAction* action) const;
 

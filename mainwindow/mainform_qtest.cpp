@@ -288,7 +288,7 @@ void MainFormTest::StartUpShowsHomePageAndTitle() {
   QCOMPARE(form->EditState, quor::kEditReady);
   QVERIFY(QFileInfo::exists(DataDir() + "blank.htm"));
   QVERIFY2(shown_.isEmpty(), Summary().constData());
-  // Commands of later parts are in place but disabled; every entry has its name and caption.
+  // Commands not written yet are in place but disabled; every entry has its name and caption.
   QCOMPARE(form->Action("mnuPageNew")->text(), QString("&New"));
   QVERIFY(!form->Action("mnuPageNew")->isEnabled());
   QCOMPARE(form->Action("mnuSearchWords")->shortcut(), QKeySequence("Ctrl+W"));
