@@ -73,6 +73,4 @@ void FailWritesAfter(int n) {
   steps = 0;
 }
 
-int WriteSteps() { return steps; }
-
 }  // namespace quor

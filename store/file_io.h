@@ -21,10 +21,8 @@ std::string ErrorText(int err);
 
 // Test seam. After FailWritesAfter(n), the first n writes and syncs succeed; the one after fails
 // with EIO, and so does everything after it, until FailWritesAfter(-1). A failing write first puts
-// half of its bytes on disk, as a torn write would. WriteSteps() counts the writes and syncs made
-// since the last FailWritesAfter call.
+// half of its bytes on disk, as a torn write would.
 void FailWritesAfter(int n);
-int WriteSteps();
 
 }  // namespace quor
 
