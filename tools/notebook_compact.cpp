@@ -18,11 +18,6 @@ namespace quor {
 
 namespace {
 
-std::string OneLine(std::string text) {
-  for (size_t p; (p = text.find("\r\n")) != std::string::npos;) text.replace(p, 2, ": ");
-  return text;
-}
-
 void WriteSynced(const std::string& path, std::string_view bytes) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
@@ -43,13 +38,6 @@ void WriteSynced(const std::string& path, std::string_view bytes) {
     unlink(path.c_str());
     throw std::runtime_error("cannot write " + path + ": " + std::strerror(err));
   }
-}
-
-void SyncDirectory(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 void RenameOver(const std::string& from, const std::string& to) {

@@ -46,13 +46,6 @@ void WriteNewFile(const std::string& path, std::string_view bytes) {
   close(fd);
 }
 
-void SyncDirectory(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 // Removes the files a failed creation made, so that it can be tried again.
 class Cleanup {
  public:

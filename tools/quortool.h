@@ -72,4 +72,11 @@ std::optional<std::string> ReadPasswordFromTerminal(const std::string& prompt);
 std::string ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
 
+// A message of the core on one line: its CR LF line breaks become ": ".
+std::string OneLine(std::string text);
+
+// Flushes a directory's entries (files just created or renamed in it) to disk; a directory that
+// cannot be opened is left alone.
+void SyncDirectory(const std::string& dir);
+
 }  // namespace quor

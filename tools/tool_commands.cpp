@@ -27,11 +27,6 @@ namespace quor {
 
 namespace {
 
-std::string OneLine(std::string text) {
-  for (size_t p; (p = text.find("\r\n")) != std::string::npos;) text.replace(p, 2, ": ");
-  return text;
-}
-
 // Opens the notebook in dir. Readers go without the lock, as the reminder scanner does, so they
 // also work while the window has the notebook open; writers take it.
 void OpenNotebook(QuorDB* db, const std::string& dir, bool lock) {
