@@ -547,6 +547,15 @@ std::string QuorDB::RecordCopy(char status, int32_t key, int cipher, const std::
   return FormatRecordCopy(h, title_, body);
 }
 
+// Writes a record copy at the end of the data file (`size` bytes long) and points index entry n
+// at it, each flushed to disk before the next.
+void QuorDB::AppendCopy(int fd, int64_t size, int32_t n, const std::string& bytes) {
+  WriteAt(fd, size + 1, bytes, data_path_);
+  Sync(fd, data_path_);
+  PutIndex(n, size + 1);
+  Sync(index_fd_, index_path_);
+}
+
 void QuorDB::StoreNew(char status) {
   RequireOpen();
   // A number whose index entry is already set was given out by a store that was cut short
@@ -586,10 +595,7 @@ void QuorDB::StoreNew(char status) {
 
   const int fd = OpenForWriting();
   FdCloser closer(fd);
-  WriteAt(fd, size + 1, bytes, data_path_);
-  Sync(fd, data_path_);
-  PutIndex(n, size + 1);
-  Sync(index_fd_, index_path_);
+  AppendCopy(fd, size, n, bytes);
   FileHeader fh{header_a_, header_b_, n, header_c_, header_d_, home_key_};
   WriteAt(fd, 1, FormatFileHeader(fh), data_path_);
   Sync(fd, data_path_);
@@ -631,10 +637,7 @@ void QuorDB::StoreEdited(char status) {
   // leaves the page readable as it was or as it became.
   const int fd = OpenForWriting();
   FdCloser closer(fd);
-  WriteAt(fd, size + 1, bytes, data_path_);
-  Sync(fd, data_path_);
-  PutIndex(key_, size + 1);
-  Sync(index_fd_, index_path_);
+  AppendCopy(fd, size, key_, bytes);
   status_ = status;
   modified_ = modified;
   stored_cipher_ = cipher;

@@ -158,6 +158,7 @@ class QuorDB {
   void CheckAppend(int64_t size, size_t bytes);
   std::string RecordCopy(char status, int32_t key, int cipher, const std::string& body,
                          std::string* modified) const;
+  void AppendCopy(int fd, int64_t size, int32_t n, const std::string& bytes);
   void StoreNew(char status);
   void StoreEdited(char status);
   void RemoveRecord();
