@@ -689,11 +689,15 @@ bool Browser::PrintWith(QPrinter* printer) {
 }
 
 bool Browser::Print(QWidget* parent) {
-  // Kept alive until the engine has finished with it, even when the wait gives up.
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   QPrintDialog dialog(printer.get(), parent);
   if (dialog.exec() != QDialog::Accepted) return false;
-  return PrintWith(printer.get());
+  // The engine prints in the background and may still use the printer after our wait gives up,
+  // so the printer lives until the engine reports the end.
+  QPrinter* in_use = printer.release();
+  connect(view_, &QWebEngineView::printFinished, this, [in_use](bool) { delete in_use; },
+          Qt::SingleShotConnection);
+  return PrintWith(in_use);
 }
 
 bool Browser::PrintToPdf(const QString& path) {
