@@ -606,7 +606,7 @@ void QuorDB::StoreNew(char status) {
   status_ = status;
   modified_ = modified;
   stored_cipher_ = cipher;
-  if (cipher != 0) sealed_body_ = body;
+  sealed_body_ = cipher != 0 ? body : std::string();
   if (prev_pos > 0) {
     WriteAt(fd, prev_pos + static_cast<int64_t>(kNextOffset), SixDigits(n), data_path_);
     Sync(fd, data_path_);
