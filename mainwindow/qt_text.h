@@ -14,9 +14,10 @@ inline QString FromCp1252(const std::string& bytes) {
   return QString::fromStdString(Cp1252ToUtf8(bytes));
 }
 
-// For titles and links: a character Windows-1252 lacks becomes "?".
+// For links and other notebook text that has no form for it: a character Windows-1252 lacks
+// becomes "?".
 inline std::string ToCp1252(const QString& text) {
-  return Utf8ToCp1252Title(text.toStdString(), nullptr);
+  return Utf8ToCp1252Lossy(text.toStdString(), nullptr);
 }
 
 inline QString FromPath(const std::string& path) { return QString::fromStdString(path); }
