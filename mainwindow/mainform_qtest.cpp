@@ -648,7 +648,7 @@ void MainFormTest::ListPagesOfChainAndReminders() {
 void MainFormTest::TitleOutsideWindows1252InTitleBoxAndLists() {
   const QString greek = QString::fromUtf8("\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 \xCF\x80 \xE4\xB8\xAD");
   const QString typed = QStringLiteral("&#960; & Jerry");
-  int32_t greek_page = 0, typed_page = 0;
+  int32_t greek_page = 0, typed_page = 0, secret_page = 0;
   {
     quor::QuorDB db;
     db.OpenQuor(DataDir().toStdString() + "quor", true);
@@ -656,11 +656,22 @@ void MainFormTest::TitleOutsideWindows1252InTitleBoxAndLists() {
     greek_page = Store(db, "&#913;&#955;&#966;&#945; &#960; &#20013;", "<P>Greek</P>");
     db.AddNew();
     typed_page = Store(db, "&#38;#960; & Jerry", "<P>Typed</P>");
+    db.AddNew();
+    db.SetEncrypted(true);
+    db.SetPassword(kPassword);
+    secret_page = Store(db, "&#913;&#955;&#966;&#945; &#960; &#20013;", "<P>Locked</P>");
     db.CloseQuor();
   }
   WriteTodaysReminders({greek_page, typed_page});
+  auto asked_for = std::make_shared<QString>();
+  password_answer_ = [asked_for](const QString& title) {
+    *asked_for = title;
+    return QString(kPassword);
+  };
   MainForm* form = Start();
   QVERIFY(form);
+  form->rdrec(secret_page, false);
+  QCOMPARE(*asked_for, greek);  // the password prompt names the page by its title
   form->rdrec(typed_page, true);
   QCOMPARE(form->txtTitle->text(), typed);
   form->rdrec(greek_page, true);
