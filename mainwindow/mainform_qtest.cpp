@@ -104,6 +104,7 @@ class MainFormTest : public QObject {
   void EncryptedHomePageAsksPasswordAtStart();
   void BackOverPagesListPageAndMissingFile();
   void ListPagesOfChainAndReminders();
+  void TitleOutsideWindows1252InTitleBoxAndLists();
   void WindowPlaceAndRecentPagesRestored();
   void SavedPlaceOffTheScreenIsMovedOnto();
   void ScannerRunsOnceADay();
@@ -639,6 +640,66 @@ void MainFormTest::ListPagesOfChainAndReminders() {
   QVERIFY2(shown_.isEmpty(), Summary().constData());
   form->ViewAttached();
   QCOMPARE(Texts(MessageKind::kWarning), QStringList{"No attached pages."});
+}
+
+// A title keeps characters Windows-1252 lacks as character references in the data file; the
+// title box and the list pages show the characters, and a reference typed as text (stored
+// "&#38;#960;") as typed.
+void MainFormTest::TitleOutsideWindows1252InTitleBoxAndLists() {
+  const QString greek = QString::fromUtf8("\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 \xCF\x80 \xE4\xB8\xAD");
+  const QString typed = QStringLiteral("&#960; & Jerry");
+  int32_t greek_page = 0, typed_page = 0, secret_page = 0;
+  {
+    quor::QuorDB db;
+    db.OpenQuor(DataDir().toStdString() + "quor", true);
+    db.AddNew();
+    greek_page = Store(db, "&#913;&#955;&#966;&#945; &#960; &#20013;", "<P>Greek</P>");
+    db.AddNew();
+    typed_page = Store(db, "&#38;#960; & Jerry", "<P>Typed</P>");
+    db.AddNew();
+    db.SetEncrypted(true);
+    db.SetPassword(kPassword);
+    secret_page = Store(db, "&#913;&#955;&#966;&#945; &#960; &#20013;", "<P>Locked</P>");
+    db.CloseQuor();
+  }
+  WriteTodaysReminders({greek_page, typed_page});
+  auto asked_for = std::make_shared<QString>();
+  password_answer_ = [asked_for](const QString& title) {
+    *asked_for = title;
+    return QString(kPassword);
+  };
+  MainForm* form = Start();
+  QVERIFY(form);
+  form->rdrec(secret_page, false);
+  QCOMPARE(*asked_for, greek);  // the password prompt names the page by its title
+  form->rdrec(typed_page, true);
+  QCOMPARE(form->txtTitle->text(), typed);
+  form->rdrec(greek_page, true);
+  QCOMPARE(form->txtTitle->text(), greek);
+  QCOMPARE(form->windowTitle(), QString("Quorvane 3"));
+
+  const auto shown_text = [this] {
+    return form_->Web1->Evaluate(QStringLiteral("document.body.innerText")).toString();
+  };
+  form->Action("mnuViewRecent")->trigger();
+  QCOMPARE(form->txtTitle->text(), QString("Recently-Viewed Pages"));
+  QString list = shown_text();
+  QVERIFY2(list.contains("1. " + greek) && list.contains("2. " + typed), qPrintable(list));
+  form->Action("mnuViewReminders")->trigger();
+  QCOMPARE(form->txtTitle->text(), QString("Reminders"));
+  list = shown_text();
+  QVERIFY2(list.contains("1. " + greek) && list.contains("2. " + typed), qPrintable(list));
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
+
+  // The recent pages keep the characters in the settings file and across a restart.
+  CloseForm();
+  QFile ini(DataDir() + "quor.ini");
+  QVERIFY(ini.open(QIODevice::ReadOnly));
+  QVERIFY(ini.readAll().contains("\"&#913;&#955;&#966;&#945; &#960; &#20013;\""));
+  form = Start();
+  QVERIFY(form);
+  form->Action("mnuViewRecent")->trigger();
+  QVERIFY2(shown_text().contains(greek), qPrintable(shown_text()));
 }
 
 void MainFormTest::WindowPlaceAndRecentPagesRestored() {

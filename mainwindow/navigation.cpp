@@ -93,7 +93,7 @@ bool MainForm::MailtoLink(const QString& link) { return SchemeOf(link) == QLatin
 
 bool MainForm::OpenEncryptedPage() {
   DialogText = QStringLiteral("1");
-  DialogText2 = FromCp1252(db->Title());
+  DialogText2 = TitleFromCp1252(db->Title());
   DialogText = ask_password ? ask_password(DialogText2) : QString();
   bool opened = false;
   if (!DialogText.isEmpty()) {
@@ -200,7 +200,7 @@ void MainForm::ShowRec() {
   Web1->ExecCommand(QStringLiteral("Unselect"));
   ShownText = text;
   ShownTitle = db->Title();
-  txtTitle->setText(FromCp1252(ShownTitle));
+  txtTitle->setText(TitleFromCp1252(ShownTitle));
   txtTitle->setCursorPosition(0);
   TitleChanged = false;
   RedoReady = false;
@@ -358,7 +358,7 @@ bool MainForm::BeforeNavigate2(const QString& url) {
     return true;
   }
   SetActionEnabled(ToolbarButton(QStringLiteral("Target")), true);
-  RecentList.Add(ToCp1252(url), ToCp1252(url));
+  RecentList.Add(ToCp1252(url), TitleToCp1252(url));
   return false;
 }
 
@@ -385,7 +385,7 @@ void MainForm::OnNavigateComplete2() {
   const QString location = Web1->LocationURL();
   PageSource = GetPageSource(location);
   if (PageSource == kPageExternal && AddToMRU) {
-    const std::string title = ToCp1252(txtTitle->text());
+    const std::string title = TitleToCp1252(txtTitle->text());
     if (SpecialLink == 0) {
       BackList.Add(ToCp1252(location), title);
       RecentList.Add(ToCp1252(location), title);

@@ -14,9 +14,19 @@ inline QString FromCp1252(const std::string& bytes) {
   return QString::fromStdString(Cp1252ToUtf8(bytes));
 }
 
-// For titles and links: a character Windows-1252 lacks becomes "?".
+// For links and other notebook text that has no form for it: a character Windows-1252 lacks
+// becomes "?".
 inline std::string ToCp1252(const QString& text) {
-  return Utf8ToCp1252Title(text.toStdString(), nullptr);
+  return Utf8ToCp1252Lossy(text.toStdString(), nullptr);
+}
+
+// Titles keep every character: one that Windows-1252 lacks is stored as a character reference,
+// which these two turn back (see store/cp1252.h).
+inline QString TitleFromCp1252(const std::string& title) {
+  return QString::fromStdString(Cp1252TitleToUtf8(title));
+}
+inline std::string TitleToCp1252(const QString& title) {
+  return Utf8ToCp1252Title(title.toStdString());
 }
 
 inline QString FromPath(const std::string& path) { return QString::fromStdString(path); }

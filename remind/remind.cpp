@@ -12,6 +12,7 @@
 #include "mainwindow/core/normalize_dir.h"
 #include "mainwindow/core/quor_log.h"
 #include "mainwindow/core/reminder_files.h"
+#include "store/cp1252.h"
 
 namespace quor::remind {
 namespace {
@@ -129,7 +130,7 @@ std::string ReminderPage(const std::string& today_text, const std::vector<DuePag
   for (const DuePage& p : due) {
     page += std::to_string(++n);
     page += ". ";
-    page += p.title.empty() ? "Quorvane page " + std::to_string(p.key) : CleanLine(p.title);
+    page += p.title.empty() ? "Quorvane page " + std::to_string(p.key) : Cp1252TitleToHtml(p.title);
     page += "<BR>\r\n\r\n";
   }
   page += "</P></BODY></HTML>\r\n";

@@ -54,7 +54,9 @@ struct RemindSetup {
 int RunRemind(const RemindSetup& setup);
 
 // The text of "reminder.htm" for these due pages. Titles are escaped so that markup in a title
-// shows as text; an empty title is shown as "Quorvane page " and the record number.
+// shows as text, and their references of characters Windows-1252 lacks are kept so that the
+// browser shows the characters (Cp1252TitleToHtml); an empty title is shown as
+// "Quorvane page " and the record number.
 std::string ReminderPage(const std::string& today_text, const std::vector<DuePage>& due);
 
 // A date in the short date form of the user's locale ("%x": "12/13/26" in the C locale).

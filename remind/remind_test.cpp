@@ -155,6 +155,18 @@ TEST_F(RemindTest, ListsDuePagesOnceInDataFileOrder) {
   ExpectNoTemporaryFiles();
 }
 
+// Titles keep characters Windows-1252 lacks as references: the page shows the characters, and
+// a reference a user typed (stored "&#38;#960;") as typed.
+TEST_F(RemindTest, TitleReferencesShowAsTheirCharacters) {
+  const std::string past = Mdy(Shift(today_, -1));
+  WriteNotebook(FileHeader(2) + Copy('A', 1, past, "&#913;&#955;&#966;&#945; &#960;") +
+                Copy('A', 2, past, "&#38;#960; & &#65;"));
+  ASSERT_EQ(RemindHere(), kOk) << Stderr();
+  EXPECT_EQ(Htm(), HtmHead() +
+                       "1. &#913;&#955;&#966;&#945; &#960;<BR>\r\n\r\n"
+                       "2. &amp;#960; &amp; &amp;#65;<BR>\r\n\r\n</P></BODY></HTML>\r\n");
+}
+
 TEST_F(RemindTest, StaleSecondActiveCopyIsListedOnce) {
   const std::string past = Mdy(Shift(today_, -2));
   // Page 2's reminder was cleared in its newer copy; page 1 is due in both copies; page 3 was

@@ -78,6 +78,34 @@ void AppendUtf8(char32_t cp, std::string* out) {
   }
 }
 
+// "&#" + decimal + ";".
+void AppendReference(char32_t cp, std::string* out) {
+  *out += "&#";
+  *out += std::to_string(static_cast<uint32_t>(cp));
+  *out += ';';
+}
+
+// The longest title reference: "&#" and seven digits (U+10FFFF is 1114111) and ";".
+constexpr size_t kMaxReferenceDigits = 7;
+
+// Reads the title reference at s[pos]: its length, and its character in *cp; 0 when there is none.
+size_t ReadTitleReference(std::string_view s, size_t pos, char32_t* cp) {
+  if (pos >= s.size() || s.substr(pos, 2) != "&#") return 0;
+  size_t i = pos + 2;
+  if (i >= s.size() || s[i] < '1' || s[i] > '9') return 0;
+  uint32_t value = 0;
+  size_t digits = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    if (++digits > kMaxReferenceDigits) return 0;
+    value = value * 10 + static_cast<uint32_t>(s[i] - '0');
+  }
+  if (i >= s.size() || s[i] != ';') return 0;
+  const bool is_character = value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
+  if (value != '&' && !(is_character && UnicodeToCp1252(value) < 0)) return 0;
+  *cp = value;
+  return i + 1 - pos;
+}
+
 }  // namespace
 
 char32_t Cp1252ToUnicode(unsigned char byte) {
@@ -108,7 +136,7 @@ std::string Utf8ToCp1252Text(std::string_view utf8) {
   return out;
 }
 
-std::string Utf8ToCp1252Title(std::string_view utf8, bool* lost) {
+std::string Utf8ToCp1252Lossy(std::string_view utf8, bool* lost) {
   std::string out;
   out.reserve(utf8.size());
   size_t i = 0;
@@ -120,6 +148,75 @@ std::string Utf8ToCp1252Title(std::string_view utf8, bool* lost) {
     } else {
       out.push_back('?');
       if (lost) *lost = true;
+    }
+  }
+  return out;
+}
+
+std::string Utf8ToCp1252Title(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t cp = DecodeUtf8(utf8, &i);
+    int b = UnicodeToCp1252(cp);
+    if (b < 0) {
+      AppendReference(cp, &out);
+    } else if (b == '&' && i < utf8.size() && utf8[i] == '#') {
+      AppendReference(U'&', &out);
+    } else {
+      out.push_back(static_cast<char>(b));
+    }
+  }
+  return out;
+}
+
+size_t TitleReferenceLength(std::string_view title, size_t pos) {
+  char32_t cp;
+  return ReadTitleReference(title, pos, &cp);
+}
+
+std::string Cp1252TitleToUtf8(std::string_view title) {
+  std::string out;
+  out.reserve(title.size() + title.size() / 4);
+  for (size_t i = 0; i < title.size();) {
+    char32_t cp;
+    if (size_t n = ReadTitleReference(title, i, &cp); n > 0) {
+      AppendUtf8(cp, &out);
+      i += n;
+    } else {
+      AppendUtf8(Cp1252ToUnicode(static_cast<unsigned char>(title[i])), &out);
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string Cp1252TitleToHtml(std::string_view title) {
+  std::string out;
+  out.reserve(title.size() + title.size() / 4);
+  for (size_t i = 0; i < title.size();) {
+    char32_t cp;
+    const size_t n = ReadTitleReference(title, i, &cp);
+    if (n > 0 && cp != U'&') {
+      out.append(title, i, n);  // the browser shows the character
+      i += n;
+      continue;
+    }
+    const char c = n > 0 ? '&' : title[i];
+    i += n > 0 ? n : 1;
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;

@@ -61,7 +61,7 @@ int RunSearch(const std::vector<std::string>& args) {
   ExpectArgs(args, 2, 2);
   const std::string dir = DirValue(args[0]);
   bool lost = false;
-  const std::string words = Utf8ToCp1252Title(args[1], &lost);
+  const std::string words = Utf8ToCp1252Lossy(args[1], &lost);
   if (lost) throw UsageError("the search words hold characters that no page can hold");
 
   WordEngine engine(ProgramDirectory(), dir);
@@ -90,7 +90,7 @@ int RunSearch(const std::vector<std::string>& args) {
     } catch (const QuorError& e) {
       title = PlainLines(e.what());
     }
-    std::cout << ++i << ". " << ref << "\t" << Cp1252ToUtf8(title) << '\n';
+    std::cout << ++i << ". " << ref << "\t" << Cp1252TitleToUtf8(title) << '\n';
   }
   db.CloseQuor();
   return kExitOk;

@@ -309,7 +309,7 @@ ImportedPage ParseHtmlPage(std::string_view file, std::string_view fallback_titl
     title = TitleText(std::string_view(utf8).substr(start, end - start));
   }
   if (title.empty()) title = std::string(fallback_title);
-  page.title = Utf8ToCp1252Title(title, &page.title_lost);
+  page.title = Utf8ToCp1252Title(title);
 
   size_t start = 0, end = utf8.size();
   size_t b = FindTag(lower, "body", 0);
@@ -373,7 +373,7 @@ ImportedPage ParseHtmlPage(std::string_view file, std::string_view fallback_titl
 
 std::string ExportDocument(std::string_view title, std::string_view text) {
   std::string out = "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>";
-  out += EscapeText(Cp1252ToUtf8(title));
+  out += EscapeText(Cp1252TitleToUtf8(title));
   out += "</title>\r\n</head>\r\n<body>\r\n";
   out += Cp1252ToUtf8(text);
   out += "\r\n</body>\r\n</html>\r\n";

@@ -13,7 +13,6 @@ struct ImportedPage {
   std::string title;               // plain text, one line
   std::string text;                // inner HTML of the body, CR LF line ends
   std::string charset;             // the charset the file was read in: "UTF-8" or "Windows-1252"
-  bool title_lost = false;         // characters Windows-1252 lacks became "?" in the title
   std::vector<std::string> notes;  // changes made so that the page can be stored
 };
 
@@ -24,14 +23,16 @@ struct ImportedPage {
 // text is the inner HTML of <body> (without a body tag: what follows </head>, else </title>, else
 // <html>, else the whole file),
 // less one line end at each side, with its line ends made CR LF. Characters Windows-1252 lacks
-// become numeric character references in the text and "?" in the title. Upper-case "<BODY>" and
+// become numeric character references in the text and in the title (the title's own form,
+// store/cp1252.h). Upper-case "<BODY>" and
 // lines "</BODY>" inside the body are written in lower case (the same tags to a browser), since
 // the data file uses them to delimit the body; each such change is listed in notes.
 // Throws std::runtime_error for a charset that cannot be read (UTF-16, others).
 ImportedPage ParseHtmlPage(std::string_view file, std::string_view fallback_title);
 
 // A stand-alone HTML document in UTF-8 (with <meta charset="utf-8">) for a page's Windows-1252
-// title and text: ParseHtmlPage of it gives the same title and text back.
+// title and text, the title's references written as their characters: ParseHtmlPage of it gives
+// the same title and text back.
 std::string ExportDocument(std::string_view title, std::string_view text);
 
 // Decodes the character references of HTML text (named ones of common use, &#N; and &#xN;) to

@@ -43,8 +43,11 @@ TEST(HtmlPageTest, TitleTextAndCharset) {
       {"a fragment", "<p>just this</p>", "fallback", "<p>just this</p>", "UTF-8"},
       {"quoted > in the body tag", "<body onload=\"a>b\">x</body>", "fallback", "x", "UTF-8"},
       {"<bodyx> is no body tag", "<bodyx>y</bodyx>", "fallback", "<bodyx>y</bodyx>", "UTF-8"},
-      {"title character Windows-1252 lacks", "<title>snow \xE2\x98\x83</title>", "snow ?", "",
-       "UTF-8"},
+      {"title characters Windows-1252 lacks kept as references",
+       "<title>snow \xE2\x98\x83 \xCE\xB1\xCE\xB2 \xE4\xB8\xAD</title>",
+       "snow &#9731; &#945;&#946; &#20013;", "", "UTF-8"},
+      {"a reference written as text in the title stays text",
+       "<title>&amp;#960; &amp; &#38;#</title>", "&#38;#960; & &#38;#", "", "UTF-8"},
   };
   for (const ImportCase& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -54,8 +57,6 @@ TEST(HtmlPageTest, TitleTextAndCharset) {
     EXPECT_EQ(page.charset, c.charset);
     EXPECT_TRUE(page.notes.empty());
   }
-  EXPECT_TRUE(ParseHtmlPage("<title>\xE2\x98\x83</title>", "f").title_lost);
-  EXPECT_FALSE(ParseHtmlPage("<title>\xC3\xA9</title>", "f").title_lost);
 }
 
 TEST(HtmlPageTest, BodyTagsInsideTheBodyAreWrittenInLowerCase) {
@@ -90,6 +91,8 @@ TEST(HtmlPageTest, ExportedDocumentImportsToTheSamePage) {
       {"Empty text", ""},
       {"  spaced  title", "\r\n\r\nstarts with blank lines"},
       {"Odd bytes \x81\x8D\x9D", "\x81\x8D\x8F\x90\x9D"},
+      {"Greek &#913;&#955;&#966;&#945; and &#20013;&#25991;", "<p>&#960;</p>"},
+      {"Typed &#38;#960; and &#38;#", "x"},
   };
   for (const auto& [title, text] : kPages) {
     SCOPED_TRACE(title);
@@ -99,6 +102,21 @@ TEST(HtmlPageTest, ExportedDocumentImportsToTheSamePage) {
     EXPECT_EQ(page.title, title.substr(title.find_first_not_of(' ')));
     EXPECT_EQ(page.text, text);
     EXPECT_EQ(page.charset, "UTF-8");
+  }
+}
+
+TEST(HtmlPageTest, ExportedTitleShowsItsCharacters) {
+  const std::pair<std::string, std::string> kTitles[] = {
+      {"&#913;&#955;&#966;&#945; &#960;", "\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 \xCF\x80"},
+      {"&#20013;&#25991; &#128512;", "\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80"},
+      {"&#38;#960; typed", "&amp;#960; typed"},
+      {"Tom & Jerry <3>", "Tom &amp; Jerry &lt;3&gt;"},
+      {"&#65; &#x3C0; &#0960;", "&amp;#65; &amp;#x3C0; &amp;#0960;"},
+  };
+  for (const auto& [title, shown] : kTitles) {
+    SCOPED_TRACE(title);
+    const std::string doc = ExportDocument(title, "");
+    EXPECT_NE(doc.find("<title>" + shown + "</title>"), std::string::npos) << doc;
   }
 }
 

@@ -197,6 +197,43 @@ TEST_F(QuortoolTest, ImportThenExportThenImportAgainKeepsPages) {
   dbb.CloseQuor();
 }
 
+// A title keeps characters Windows-1252 lacks (as character references in the data file) and
+// every command shows them; a reference typed as text stays text.
+TEST_F(QuortoolTest, TitleCharactersOutsideWindows1252SurviveEveryCommand) {
+  const std::string dir = tmp_.path() + "nb/";
+  ASSERT_EQ(Run({"create", dir}).exit_code, 0);
+  const std::string shown =
+      "\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 \xCF\x80 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80 &#960; & "
+      "caf\xC3\xA9";
+  WriteFile(tmp_.path() + "greek.html",
+            "<html><head><meta charset=\"utf-8\"><title>\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 &#960; "
+            "\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80 &amp;#960; &amp; caf\xC3\xA9</title></head>"
+            "<body><p>alphabet soup</p></body></html>");
+  auto imported = Run({"import", dir, tmp_.path() + "greek.html"});
+  EXPECT_EQ(imported.exit_code, 0) << imported.err;
+  EXPECT_EQ(imported.err, "");
+
+  auto list = Run({"list", dir});
+  EXPECT_NE(list.out.find("2\tA\t" + shown + "\n"), std::string::npos) << list.out;
+  auto show = Run({"show", dir, "2"});
+  EXPECT_NE(show.out.find("Title:     " + shown + "\n"), std::string::npos) << show.out;
+  auto found = Run({"search", dir, "alphabet"});
+  EXPECT_NE(found.out.find("1. 2\t" + shown + "\n"), std::string::npos) << found.out;
+  ASSERT_EQ(Run({"export", dir, tmp_.path() + "out"}).exit_code, 0);
+  const std::string exported = ReadFile(tmp_.path() + "out/2.html");
+  EXPECT_NE(exported.find("<title>\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 \xCF\x80 \xE4\xB8\xAD\xE6\x96\x87 "
+                          "\xF0\x9F\x98\x80 &amp;#960; &amp; caf\xC3\xA9</title>"),
+            std::string::npos)
+      << exported;
+
+  // The data file keeps the title as one line of single bytes.
+  EXPECT_NE(ReadFile(dir + "quor.qdb")
+                .find("\r\n&#913;&#955;&#966;&#945; &#960; &#20013;&#25991; &#128512; &#38;#960; & "
+                      "caf\xE9\r\n<BODY>"),
+            std::string::npos);
+  EXPECT_EQ(Run({"check", dir}).exit_code, 0);
+}
+
 TEST_F(QuortoolTest, ImportIntoANotebookOpenElsewhereIsRefused) {
   MakeSampleNotebook(tmp_.path());
   WriteFile(tmp_.path() + "p.html", "<p>x</p>");

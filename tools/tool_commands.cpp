@@ -174,13 +174,9 @@ int RunImport(const std::vector<std::string>& args) {
         db.Update();
         ++imported;
         std::cout << db.Key() << "\t" << file << "\n";
-        if (!page.notes.empty() || page.title_lost) bar.Clear();
+        if (!page.notes.empty()) bar.Clear();
         for (const std::string& note : page.notes) {
           std::cerr << "quortool: " << file << ": " << note << "\n";
-        }
-        if (page.title_lost) {
-          std::cerr << "quortool: " << file
-                    << ": characters Windows-1252 lacks became \"?\" in the title\n";
         }
       } catch (const std::exception& e) {
         bar.Clear();
@@ -264,7 +260,7 @@ int RunList(const std::vector<std::string>& args) {
     if (!db.Exists(k)) continue;
     try {
       db.SeekTitle(k);
-      std::cout << k << "\t" << db.Status() << "\t" << Cp1252ToUtf8(db.Title()) << "\n";
+      std::cout << k << "\t" << db.Status() << "\t" << Cp1252TitleToUtf8(db.Title()) << "\n";
     } catch (const std::exception& e) {
       std::cout.flush();
       std::cerr << "quortool: " << OneLine(e.what()) << "\n";
@@ -303,7 +299,7 @@ int RunShow(const std::vector<std::string>& args) {
   }
   std::cout << "Page:      " << db.Key() << "\n"
             << "State:     " << db.Status() << "\n"
-            << "Title:     " << Cp1252ToUtf8(db.Title()) << "\n"
+            << "Title:     " << Cp1252TitleToUtf8(db.Title()) << "\n"
             << "Created:   " << ShowDate(db.Created(), false) << "\n"
             << "Modified:  " << ShowDate(db.Modified(), true) << "\n"
             << "Reminder:  " << ShowDate(db.Reminder(), false) << "\n"

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "mainwindow/core/atomic_file.h"
+#include "store/cp1252.h"
 
 namespace quor {
 
@@ -148,7 +149,7 @@ void ListPage::AddEntry(std::string_view link, std::string_view title) {
   text_ += ". <A HREF=\"";
   text_ += HrefText(link);
   text_ += "\">";
-  text_ += title.empty() ? CaptionText(LinkCaption(link)) : CleanLine(title);
+  text_ += title.empty() ? CaptionText(LinkCaption(link)) : Cp1252TitleToHtml(title);
   text_ += "</A><BR>";
   text_ += kCrLf;
 }
@@ -251,7 +252,7 @@ std::string PrintPageText(int32_t Key, std::string_view Title, std::string_view 
   out += kCrLf;
   if (!Title.empty()) {
     out += "<P><B>";
-    out += CleanLine(Title);
+    out += Cp1252TitleToHtml(Title);
     out += "</B></P>";
     out += kCrLf;
   }

@@ -9,8 +9,9 @@
 //   or for an empty list: the empty-list text CR LF
 //   end A: "</P></BODY></HTML>"                  (recent, attached, search results)
 //   end B: "</P>" CR LF "</BODY>" CR LF "</HTML>"  (marked, reminders)
-// The visible text is the entry's title escaped with CleanLine, or LinkCaption of the link
-// when the title is empty. Outside text never changes the page's markup: a double quote in
+// The visible text is the entry's title as HTML (Cp1252TitleToHtml: escaped like CleanLine, its
+// character references of characters Windows-1252 lacks kept as references, so that the browser
+// shows them), or LinkCaption of the link when the title is empty. Outside text never changes the page's markup: a double quote in
 // a link is written as "&quot;" so it cannot leave its HREF, "<" and ">" in a caption are
 // written as "&lt;" and "&gt;" (its "&" stays as it is), and the search text and the search
 // report are escaped like titles.
@@ -109,8 +110,8 @@ std::string ReminderPageText(const MRUlist& ReminderList, std::string_view style
 std::string SearchPageText(std::string_view title, std::string_view report,
                            const std::vector<int32_t>& results, std::string_view style_block,
                            const TitleLookup& rdrec2);
-// The print page "print.htm" of notebook page Key: title line when Title is not empty, then
-// the stored Text unchanged, lines ended by CR LF.
+// The print page "print.htm" of notebook page Key: title line (as in the lists) when Title is
+// not empty, then the stored Text unchanged, lines ended by CR LF.
 std::string PrintPageText(int32_t Key, std::string_view Title, std::string_view Text,
                           std::string_view style_block);
 

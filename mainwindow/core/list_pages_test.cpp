@@ -225,6 +225,48 @@ TEST(ListPagesTest, PrintPage) {
                                                    "</HEAD><BODY>\r\nx\r\n</BODY></HTML>\r\n");
 }
 
+// A title keeps characters Windows-1252 lacks as character references: every list shows them
+// as the characters (the reference itself, never "&amp;#960;"), and a reference the user typed
+// ("&#38;#960;" stored) as typed.
+TEST(ListPagesTest, TitleReferencesShowAsTheirCharactersInEveryList) {
+  const std::string greek = "&#913;&#955;&#966;&#945; &#960;";
+  const std::string typed = "&#38;#960; & <i>";
+  const std::string greek_html = greek;
+  const std::string typed_html = "&amp;#960; &amp; &lt;i&gt;";
+  FakeStore store;
+  store.pages[1] = {greek, 2};
+  store.pages[2] = {typed, 0};
+  const auto entries = [&](const std::string& first, const std::string& second) {
+    return "1. <A HREF=\"quor:1\">" + first + "</A><BR>\r\n2. <A HREF=\"quor:2\">" + second +
+           "</A><BR>\r\n";
+  };
+  MRUlist recent(kRecentListSize);
+  recent.Add("quor:2", typed);
+  recent.Add("quor:1", greek);
+  MarksList marks;
+  marks.Add("quor:1", "old");
+  marks.Add("quor:2", "old");
+  MRUlist reminders(kReminderListSize);
+  reminders.Add("1", "");
+  reminders.Add("2", "");
+  const std::pair<const char*, std::string> pages[] = {
+      {"recent", RecentPageText(recent, kStyle)},
+      {"marked", MarkedPageText(marks, kStyle, store.Lookup())},
+      {"attached", AttachedPageText(1, kStyle, store.Lookup())},
+      {"reminders", ReminderPageText(reminders, kStyle, store.Lookup())},
+      {"search results", SearchPageText("Search Results: PI", "", {1, 2}, kStyle, store.Lookup())},
+  };
+  for (const auto& [name, page] : pages) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(page.find(entries(greek_html, typed_html)), std::string::npos) << page;
+    EXPECT_EQ(page.find("&amp;#913;"), std::string::npos) << page;
+  }
+  EXPECT_NE(PrintPageText(1, greek, "x", kStyle).find("<P><B>" + greek_html + "</B></P>"),
+            std::string::npos);
+  EXPECT_NE(PrintPageText(2, typed, "x", kStyle).find("<P><B>" + typed_html + "</B></P>"),
+            std::string::npos);
+}
+
 TEST(ListPagesTest, WritePageFileReplacesTheFileWhole) {
   auto dir = std::filesystem::path(::testing::TempDir()) /
              ("quor_list_pages_" + std::to_string(::getpid()));

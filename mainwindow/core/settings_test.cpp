@@ -136,6 +136,25 @@ TEST_F(SettingsTest, WriteAndReadBackGiveTheSameSettings) {
   EXPECT_EQ(IniText(r), ReadRaw());
 }
 
+// Titles come in their stored form, characters Windows-1252 lacks as references: the file keeps
+// them byte for byte.
+TEST_F(SettingsTest, TitlesKeepTheirCharacterReferences) {
+  const std::string greek = "&#913;&#955;&#966;&#945; &#960;";
+  const std::string typed = "&#38;#960; & #TRUE#, 1";
+  Settings s;
+  s.Marks.Add("quor:3", greek);
+  s.RecentList.Add("quor:3", greek);
+  s.RecentList.Add("quor:4", typed);
+  ASSERT_EQ(WriteIni(ini_, s), "");
+  EXPECT_NE(ReadRaw().find("\"quor:3\",\"" + greek + "\"\r\n\"quor:4\",\"" + typed + "\""),
+            std::string::npos)
+      << ReadRaw();
+  Settings r;
+  ASSERT_EQ(ReadIni(ini_, r), "");
+  EXPECT_EQ(r.Marks.Title(1), greek);
+  EXPECT_EQ(Pages(r.RecentList), Pages(s.RecentList));
+}
+
 TEST_F(SettingsTest, OlderVersionsAreReadAndRewrittenAsCurrent) {
   WriteRaw(Fixture("quor_137.ini"));
   Settings s;

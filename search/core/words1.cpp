@@ -4,6 +4,8 @@
 #include <iterator>
 #include <string>
 
+#include "store/cp1252.h"
+
 namespace quor {
 
 namespace {
@@ -44,6 +46,14 @@ std::string NextWord(std::string_view text, std::size_t* position, Kind kind) {
       return {};
     }
     if (IsAsciiLetter(c) || IsAsciiDigit(c)) break;
+    // A title keeps a character Windows-1252 lacks as a character reference: it parts words
+    // and is never read as the digits of one.
+    if (kind == Kind::kTitle && c == '&') {
+      if (std::size_t n = TitleReferenceLength(text, pos - 1); n > 0) {
+        pos += n;
+        continue;
+      }
+    }
     // The closing character of a skipped run is looked at again and passed over as an other
     // character.
     std::string_view closers;

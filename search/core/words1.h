@@ -56,7 +56,8 @@ void StripComments(std::string* text);
 std::string NextTextWord(std::string_view text, std::size_t* position);
 
 // The same for a title (plain text): no tag or entity skipping, "_" is not part of a word,
-// no length cut.
+// no length cut. A character reference of the title's own form ("&#960;", store/cp1252.h) stands
+// for a character that is no letter here: it ends a word and is passed over whole.
 std::string NextTitleWord(std::string_view title, std::size_t* position);
 
 // The word list of a page text (comments removed first) / of a title. The argument normally

@@ -73,6 +73,15 @@ TEST(Words1Test, WordListsOfTextsAndTitles) {
        false, W({"A", "B", "C", "D"})},
       {"accented word start", "\xE9t\xE9", false, W({"\xC9T\xC9"})},
       {"other characters separate", "alpha(beta)gamma", false, W({"ALPHA", "BETA", "GAMMA"})},
+      // A title keeps characters Windows-1252 lacks as references: each parts words, and its
+      // digits are no word.
+      {"Greek title", "&#913;&#955;&#966;&#945; &#960;", true, ""},
+      {"reference between words", "abc&#960;def x&#20013;9", true, W({"ABC", "DEF", "X", "9"})},
+      {"reference before digits", "&#960;42", true, W({"42"})},
+      {"typed reference in a title", "&#38;#960; pi", true, W({"960", "PI"})},
+      {"no title reference: read as before", "&#65; &#0960; &#960", true,
+       W({"65", "0960", "960"})},
+      {"text entities skipped as before", "&#960;x", false, W({"X"})},
   };
   for (const WordCase& c : cases) {
     std::string input = c.text + EndMark;
