@@ -103,6 +103,9 @@ class MainFormTest : public QObject {
   void QuorLinkClickShowsPage();
   void WebAndMissingFileLinksLeavePageShown();
   void AnchorLinksScrollTheShownPage();
+  void RelativeLinkOfImportedPage_data();
+  void RelativeLinkOfImportedPage();
+  void BackStaysOffUntilThereIsAPageToGoBackTo();
   void LaunchFileMessages_data();
   void LaunchFileMessages();
   void NextPreviousAndHomeFollowTheChain();
@@ -455,6 +458,81 @@ void MainFormTest::AnchorLinksScrollTheShownPage() {
   QCOMPARE(ScrollY(), 0);
   QVERIFY(!form->Web1->LocationURL().contains('#'));
   QVERIFY2(shown_.isEmpty(), Summary().constData());
+}
+
+void MainFormTest::RelativeLinkOfImportedPage_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<bool>("exists");
+  QTest::newRow("missing file") << "chapter2.html" << false;
+  QTest::newRow("file in the notebook folder") << "notes.txt" << true;
+}
+
+// A relative link of an imported page points into the notebook's folder. A file that is not
+// there is refused with the missing file message and enters neither history list.
+void MainFormTest::RelativeLinkOfImportedPage() {
+  QFETCH(QString, file);
+  QFETCH(bool, exists);
+  if (exists) QVERIFY(WriteFile(DataDir() + file, "a note"));
+  const std::string text = "<P><A id=\"rel\" href=\"" + file.toStdString() + "\">Next</A></P>";
+  const int32_t page = AddPage("Imported", text);
+  MainForm* form = Start();
+  QVERIFY(form);
+  form->FollowLink(QStringLiteral("quor:%1").arg(page), true);
+  const int16_t back_entries = form->BackList.FindLast();
+  const int16_t recent_entries = form->RecentList.FindLast();
+  ClickLink("#rel");
+  const QString path = DataDir() + file;
+  if (exists) {
+    QTRY_COMPARE(opened_, QList<QUrl>{QUrl::fromLocalFile(path)});
+    QCOMPARE(form->RecentList.FindLast(), recent_entries + 1);
+    QCOMPARE(QString::fromStdString(form->RecentList.Page(form->RecentList.FindLast())),
+             QUrl::fromLocalFile(path).toString());
+    QVERIFY2(shown_.isEmpty(), Summary().constData());
+  } else {
+    QTRY_COMPARE(Texts(MessageKind::kWarning), QStringList{"Could not find the file:\r\n" + path});
+    QVERIFY(opened_.isEmpty());
+    QCOMPARE(form->RecentList.FindLast(), recent_entries);
+    for (int k = 1; k <= form->RecentList.FindLast(); ++k) {
+      QVERIFY(!QString::fromStdString(form->RecentList.Page(k)).contains(file));
+    }
+  }
+  QCOMPARE(form->BackList.FindLast(), back_entries);
+  QCOMPARE(form->db->Key(), page);
+  QCOMPARE(form->txtTitle->text(), QString("Imported"));
+  QCOMPARE(form->PageSource, int(quor::kPageDatabase));
+}
+
+// Back is on only while the Back list holds a page before the one shown: not after the start,
+// nor after Home or a link to the page shown, nor after a web link or a missing file.
+void MainFormTest::BackStaysOffUntilThereIsAPageToGoBackTo() {
+  MainForm* form = Start();
+  QVERIFY(form);
+  auto back_enabled = [form] {
+    const bool menu = form->Action("mnuGoBack")->isEnabled();
+    const bool button = form->cmdBack->isEnabled();
+    return menu && button ? 1 : (!menu && !button ? 0 : -1);
+  };
+  QCOMPARE(back_enabled(), 0);
+  QTest::mouseClick(form->cmdHome, Qt::LeftButton);
+  QCOMPARE(back_enabled(), 0);
+  form->FollowLink(QStringLiteral("quor:%1").arg(kHome), true);
+  QCOMPARE(back_enabled(), 0);
+  ClickLink("#web");
+  QTRY_COMPARE(opened_.size(), 1);
+  QCOMPARE(back_enabled(), 0);
+  ClickLink("#missing");
+  QTRY_COMPARE(Texts(MessageKind::kWarning).size(), 1);
+  QCOMPARE(back_enabled(), 0);
+  ClickLink("#l3");
+  QTRY_COMPARE(form->db->Key(), kThree);
+  QCOMPARE(back_enabled(), 1);
+  form->Action("mnuGoBack")->trigger();
+  QCOMPARE(form->db->Key(), kHome);
+  QCOMPARE(back_enabled(), 0);
+  // A list page is a page to go back from.
+  form->Action("mnuViewRecent")->trigger();
+  QCOMPARE(form->txtTitle->text(), QString("Recently-Viewed Pages"));
+  QCOMPARE(back_enabled(), 1);
 }
 
 void MainFormTest::LaunchFileMessages_data() {
