@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -380,7 +381,8 @@ void Browser::PostEvent(EventKind kind, std::function<void()> raise) {
 void Browser::PostDelivery() {
   if (delivery_posted_ || events_.empty()) return;
   delivery_posted_ = true;
-  QMetaObject::invokeMethod(this, [this] { DeliverEvents(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { DeliverEvents(); }, Qt::QueuedConnection);
 }
 
 bool Browser::InScriptWait() const {
@@ -405,11 +407,16 @@ void Browser::DeliverEvents() {
     }
     PendingEvent event = std::move(*it);
     events_.erase(it);
-    const bool click = event.kind == EventKind::kClick;
-    if (click) ++click_handlers_;
-    event.raise();
+    if (event.kind == EventKind::kClick) {
+      ++click_handlers_;
+      const auto handled = qScopeGuard([this, self] {
+        if (self) --click_handlers_;
+      });
+      event.raise();
+    } else {
+      event.raise();
+    }
     if (!self) return;
-    if (click) --click_handlers_;
     it = events_.begin();
   }
 }

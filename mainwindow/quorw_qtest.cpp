@@ -369,8 +369,8 @@ void QuorwTest::HelpFromAModalDialogCanBeUsed() {
   QWidget* help = quor::HelpWindow();
   QVERIFY(help && help->isVisible());
   ClickHelpLink(help, "Main window");
-  QTRY_VERIFY(help->findChild<QTextBrowser*>("txtHelp")->source().toLocalFile().endsWith(
-      "topic2231.htm"));
+  QTRY_VERIFY(
+      help->findChild<QTextBrowser*>("txtHelp")->source().toLocalFile().endsWith("topic2231.htm"));
 }
 
 void QuorwTest::AboutBoxShowsProgramAndPlaces() {
