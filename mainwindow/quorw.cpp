@@ -272,7 +272,20 @@ QWidget* ShowHelpTopic(QWidget* /*form*/, int n) {
   QWidget* modal = QApplication::activeModalWidget();
   if (QWindow* handle = window->windowHandle()) {
     QWindow* owner = modal && modal != window ? modal->window()->windowHandle() : nullptr;
-    if (handle->transientParent() != owner) handle->setTransientParent(owner);
+    if (handle->transientParent() != owner) {
+      handle->setTransientParent(owner);
+      if (owner) {
+        // Once the dialog is closed the help window is a window of its own again.
+        QObject::connect(
+            owner, &QWindow::visibleChanged, handle,
+            [handle, owner](bool visible) {
+              if (!visible && handle->transientParent() == owner) {
+                handle->setTransientParent(nullptr);
+              }
+            },
+            Qt::SingleShotConnection);
+      }
+    }
   }
   window->show();
   window->raise();

@@ -365,9 +365,10 @@ void QuorwTest::HelpFromAModalDialogCanBeUsed() {
   QCOMPARE(dialog.exec(), int(QDialog::Rejected));
   QCOMPARE(source_in_dialog, QString("topic1040.htm"));
   QVERIFY(dialog_open);
-  // The dialog is gone; the help window stays and goes on working.
+  // The dialog is gone; the help window stays, a window of its own, and goes on working.
   QWidget* help = quor::HelpWindow();
   QVERIFY(help && help->isVisible());
+  QVERIFY(!help->windowHandle()->transientParent());
   ClickHelpLink(help, "Main window");
   QTRY_VERIFY(
       help->findChild<QTextBrowser*>("txtHelp")->source().toLocalFile().endsWith("topic2231.htm"));
