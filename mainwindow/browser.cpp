@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -45,8 +46,6 @@ constexpr char kNotReadyMessage[] = "Timed out waiting for page to be ready";
 constexpr char kPrintTimeoutMessage[] = "The browser did not finish printing in time.";
 // Printing hands the whole document to the printer system; allow it far longer than a script.
 constexpr int kPrintTimeoutMs = 120000;
-// How long a jump within the document may take to show its new address.
-constexpr int kJumpWaitMs = 1000;
 // Refused navigations whose engine reports are still to be ignored.
 constexpr int kMaxRefusedRemembered = 8;
 // The engine's error code of a navigation that was called off.
@@ -176,7 +175,9 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
   // at all: no refused load is left to end while the window's handler works on the browser.
   // Where the channel is not connected yet, the navigation check below decides as before.
   auto* catcher = new LinkCatcher(this);
-  connect(catcher, &LinkCatcher::Clicked, this, &Browser::OnLinkClicked, Qt::QueuedConnection);
+  connect(catcher, &LinkCatcher::Clicked, this, [this](const QString& href) {
+    PostEvent(EventKind::kClick, [this, href] { OnLinkClicked(href); });
+  });
   auto* channel = new QWebChannel(this);
   channel->registerObject(QStringLiteral("quorLinks"), catcher);
   page_->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
@@ -194,8 +195,7 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
           [this](QWebEngineNewWindowRequest& request) {
             // A link that asks for a new window is followed like any other link.
             const QUrl url = request.requestedUrl();
-            QMetaObject::invokeMethod(
-                this, [this, url] { RaiseBeforeNavigate2(url); }, Qt::QueuedConnection);
+            PostEvent(EventKind::kClick, [this, url] { RaiseBeforeNavigate2(url); });
           });
   connect(qApp, &QApplication::focusChanged, this, &Browser::OnFocusChanged);
   connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -245,8 +245,7 @@ bool Browser::AcceptNavigation(const QUrl& url, int type, bool main_frame) {
   // after a load of ours has begun; that end must not end ours.
   refused_urls_.append(url);
   if (refused_urls_.size() > kMaxRefusedRemembered) refused_urls_.removeFirst();
-  QMetaObject::invokeMethod(
-      this, [this, url] { RaiseBeforeNavigate2(url); }, Qt::QueuedConnection);
+  PostEvent(EventKind::kClick, [this, url] { RaiseBeforeNavigate2(url); });
   return false;
 }
 
@@ -258,6 +257,10 @@ void Browser::RaiseBeforeNavigate2(const QUrl& url) {
   // browser (ShowRec) would wait out the whole time limit. They are run here, as the event loop
   // would have run them before the next event.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (IsJump(url)) {
+    Jump(url);
+    return;
+  }
   bool cancel = false;
   QPointer<Browser> self(this);
   emit BeforeNavigate2(url.toString(), &cancel);
@@ -274,6 +277,10 @@ void Browser::OnLinkClicked(const QString& href) {
 
 void Browser::Navigate(const QString& address) {
   const QUrl url = AddressToUrl(address);
+  if (IsJump(url)) {
+    Jump(url);
+    return;
+  }
   bool cancel = false;
   QPointer<Browser> self(this);
   emit BeforeNavigate2(url.toString(), &cancel);
@@ -285,31 +292,6 @@ void Browser::LoadApproved(const QUrl& url) {
   if (IsScheme(url, "mailto")) {
     // The engine shows no mail links; the desktop's mail program gets them.
     QDesktopServices::openUrl(url);
-    return;
-  }
-  const QUrl current = page_->url();
-  if (!loading_ && url.hasFragment() && !current.isEmpty() &&
-      url.adjusted(QUrl::RemoveFragment) == current.adjusted(QUrl::RemoveFragment)) {
-    // A jump within the document shown: the engine scrolls and reports no load of its own, so
-    // the load's events are given here.
-    // Its events follow once the address has changed (or at once when it stays the same).
-    ready_state_ = kReadyLoading;
-    auto finished = std::make_shared<bool>(false);
-    auto finish = [this, url, finished] {
-      if (*finished) return;
-      *finished = true;
-      FinishLoad(url.toString(), true, false);
-    };
-    auto* watch = new QObject(this);
-    connect(page_, &QWebEnginePage::urlChanged, watch, [watch, finish](const QUrl&) {
-      finish();
-      watch->deleteLater();
-    });
-    QTimer::singleShot(url == current ? 0 : kJumpWaitMs, watch, [watch, finish] {
-      finish();
-      watch->deleteLater();
-    });
-    page_->load(url);
     return;
   }
   approve_next_ = true;
@@ -339,8 +321,7 @@ void Browser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
       const bool failed = info.status() == QWebEngineLoadingInfo::LoadFailedStatus;
       // The events go out once the engine's call has returned, so their handlers may wait on
       // the browser; the document counts as ready only when they have run.
-      QMetaObject::invokeMethod(
-          this, [this, url, ok, failed] { FinishLoad(url, ok, failed); }, Qt::QueuedConnection);
+      PostEvent(EventKind::kLoadEnd, [this, url, ok, failed] { FinishLoad(url, ok, failed); });
       loading_ = false;
       break;
     }
@@ -374,6 +355,72 @@ void Browser::WakeWaiters() {
   for (QEventLoop* loop : waiters_) loop->quit();
 }
 
+// ---- Jumps within the document ----
+
+bool Browser::IsJump(const QUrl& url) const {
+  if (loading_ || !url.hasFragment()) return false;
+  const QUrl current = page_->url();
+  return !current.isEmpty() &&
+         url.adjusted(QUrl::RemoveFragment) == current.adjusted(QUrl::RemoveFragment);
+}
+
+void Browser::Jump(const QUrl& url) {
+  // Nothing is loaded and nothing waits: the scroll is done by the time the next call runs.
+  const QString fragment = url.fragment(QUrl::FullyEncoded);
+  page_->runJavaScript(Script(QStringLiteral("QuorBrowser.jump(%1)").arg(JsText(fragment))),
+                       QWebEngineScript::ApplicationWorld);
+}
+
+// ---- Holding events back during waits ----
+
+void Browser::PostEvent(EventKind kind, std::function<void()> raise) {
+  events_.push_back({kind, std::move(raise)});
+  PostDelivery();
+}
+
+void Browser::PostDelivery() {
+  if (delivery_posted_ || events_.empty()) return;
+  delivery_posted_ = true;
+  QMetaObject::invokeMethod(
+      this, [this] { DeliverEvents(); }, Qt::QueuedConnection);
+}
+
+bool Browser::InScriptWait() const {
+  return std::find(waits_.begin(), waits_.end(), WaitKind::kScript) != waits_.end();
+}
+
+bool Browser::MayRaise(EventKind kind) const {
+  if (kind == EventKind::kClick) return waits_.empty() && click_handlers_ == 0;
+  // The end of a load is what WaitUntilReady waits for: raised in its loop, held in any other.
+  return waits_.empty() || waits_.back() == WaitKind::kReady;
+}
+
+void Browser::DeliverEvents() {
+  delivery_posted_ = false;
+  QPointer<Browser> self(this);
+  // In order, except that the end of a load may pass a click held back by the wait for it.
+  // A handler may run loops that deliver events too, so the queue is looked at afresh each time.
+  for (auto it = events_.begin(); it != events_.end();) {
+    if (!MayRaise(it->kind)) {
+      ++it;
+      continue;
+    }
+    PendingEvent event = std::move(*it);
+    events_.erase(it);
+    if (event.kind == EventKind::kClick) {
+      ++click_handlers_;
+      const auto handled = qScopeGuard([this, self] {
+        if (self) --click_handlers_;
+      });
+      event.raise();
+    } else {
+      event.raise();
+    }
+    if (!self) return;
+    it = events_.begin();
+  }
+}
+
 void Browser::Stop() {
   if (loading_ || ready_state_ == kReadyLoading) stopping_ = true;
   approve_next_ = false;
@@ -401,28 +448,43 @@ QString Browser::LocationURL() const {
 
 int Browser::ReadyState() const { return ready_state_; }
 
-bool Browser::WaitFor(const std::function<bool()>& done, int timeout_ms, bool let_input_run) {
+bool Browser::WaitFor(const std::function<bool()>& done, int timeout_ms, WaitKind kind) {
   QElapsedTimer clock;
   clock.start();
   QPointer<Browser> self(this);
+  // The window's input runs while a document loads; a print job asks for no input.
+  const auto flags =
+      kind == WaitKind::kReady ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+  bool ok = true;
+  waits_.push_back(kind);
+  // A load's end held back so far goes out in this loop when it waits for the document.
+  PostDelivery();
   while (!done()) {
     const qint64 left = timeout_ms - clock.elapsed();
-    if (left <= 0) return false;
+    if (left <= 0) {
+      ok = false;
+      break;
+    }
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(static_cast<int>(left));
     waiters_.push_back(&loop);
-    loop.exec(let_input_run ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    loop.exec(flags);
     if (!self) return false;
     waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), &loop), waiters_.end());
   }
-  return true;
+  waits_.pop_back();
+  PostDelivery();
+  return ok;
 }
 
 bool Browser::WaitUntilReady() {
-  if (WaitFor([this] { return ready_state_ > kReadyLoaded; }, ready_timeout_ms_, true)) return true;
+  if (WaitFor([this] { return ready_state_ > kReadyLoaded; }, ready_timeout_ms_,
+              WaitKind::kReady)) {
+    return true;
+  }
   QPointer<Browser> self(this);
   ShowWarning(QString::fromLatin1(kNotReadyMessage));
   if (self) Stop();
@@ -433,11 +495,22 @@ QString Browser::Title() { return Call(QStringLiteral("document.title")).toStrin
 
 // ---- Script calls ----
 
+QString Browser::Script(const QString& expression) const {
+  return QStringLiteral("(function(){try{if(!window.QuorBrowser){") + library_ +
+         QStringLiteral("}return {ok:true,v:(") + expression +
+         QStringLiteral(")};}catch(e){return {ok:false,e:String(e)};}})()");
+}
+
 QVariant Browser::Call(const QString& expression) {
+  if (InScriptWait()) {
+    // Asked for from inside another call's wait (a window timer, say): a second wait would run
+    // inside the first, and its own events inside it again. It fails at once instead.
+    qCWarning(lcBrowser) << "script call refused while another one waits:" << expression.left(80);
+    last_call_failed_ = true;
+    return QVariant();
+  }
   last_call_failed_ = false;
-  const QString script = QStringLiteral("(function(){try{if(!window.QuorBrowser){") + library_ +
-                         QStringLiteral("}return {ok:true,v:(") + expression +
-                         QStringLiteral(")};}catch(e){return {ok:false,e:String(e)};}})()");
+  const QString script = Script(expression);
 
   struct CallState {
     bool done = false;
@@ -456,11 +529,16 @@ QVariant Browser::Call(const QString& expression) {
     QEventLoop loop;
     QTimer::singleShot(script_timeout_ms_, &loop, &QEventLoop::quit);
     state->loop = &loop;
+    waits_.push_back(WaitKind::kScript);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     state->loop = nullptr;
+    if (!self) return QVariant();
+    waits_.pop_back();
+    PostDelivery();
   }
   if (!self) return QVariant();
   --pending_calls_;
+  last_call_failed_ = false;  // whatever a refused call inside the wait left here
   if (!state->done) {
     last_call_failed_ = true;
     ShowWarning(QString::fromLatin1(kNoAnswerMessage));
@@ -485,7 +563,12 @@ QVariant Browser::RunInPageWorld(const QString& script) {
   });
   if (!result->first) {
     QTimer::singleShot(script_timeout_ms_, &loop, &QEventLoop::quit);
+    QPointer<Browser> self(this);
+    waits_.push_back(WaitKind::kScript);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!self) return QVariant();
+    waits_.pop_back();
+    PostDelivery();
   }
   return result->second;
 }
@@ -681,7 +764,7 @@ bool Browser::PrintWith(QPrinter* printer) {
         delete connection;
       });
   view_->print(printer);
-  if (!WaitFor([done] { return done->first; }, kPrintTimeoutMs, false)) {
+  if (!WaitFor([done] { return done->first; }, kPrintTimeoutMs, WaitKind::kPrint)) {
     ShowWarning(QString::fromLatin1(kPrintTimeoutMessage));
     return false;
   }
@@ -712,7 +795,7 @@ bool Browser::PrintToPdf(const QString& path) {
                           delete connection;
                         });
   view_->printToPdf(path);
-  if (!WaitFor([done] { return done->first; }, kPrintTimeoutMs, false)) {
+  if (!WaitFor([done] { return done->first; }, kPrintTimeoutMs, WaitKind::kPrint)) {
     ShowWarning(QString::fromLatin1(kPrintTimeoutMessage));
     return false;
   }

@@ -7,8 +7,16 @@
 // stops answering gives a message instead of a frozen window.
 //
 // Threading: everything runs on the user-interface thread. Methods that wait (the script calls,
-// WaitUntilReady, Print, PrintToPdf) run a local event loop, so browser events and window events
-// can arrive while they wait; callers must be ready for that, as with any modal dialog.
+// WaitUntilReady, Print, PrintToPdf) run a local event loop, so window events can arrive while
+// they wait; callers must be ready for that, as with any modal dialog. The browser's own events
+// are held back where a handler would start a wait inside a wait on the same thing:
+// - while a script call waits for its answer, no event of this browser is raised, and a script
+//   call asked for meanwhile (by a window timer, say) fails at once instead of waiting;
+// - while WaitUntilReady waits, only the events of the load that it waits for are raised; link
+//   clicks (BeforeNavigate2 of a click) wait until it is over;
+// - while printing, no event is raised;
+// - a link click is not raised while the handler of an earlier one is still running.
+// Held events are raised in their order as soon as the wait is over.
 //
 // Addresses: Navigate takes the link texts the notebook uses: "quor:12" (any letter case), an
 // absolute file path ("/home/ann/notes/recent.htm"), a "file:" URL, "about:blank", a web
@@ -23,6 +31,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -76,6 +85,9 @@ class Browser : public QWidget {
   // Starts a navigation to `address`. BeforeNavigate2 is emitted synchronously before anything
   // loads; when a handler cancels, nothing loads and the shown document stays as it is.
   // Otherwise the load goes on in the background: follow it with WaitUntilReady or the events.
+  // An address that only adds an anchor ("#name") to the document shown is no navigation: the
+  // view scrolls to the anchor, no event is raised and LocationURL stays as it was. Clicks on
+  // such links in the page do the same.
   void Navigate(const QString& address);
   // Stops a load in progress (no NavigateError follows; DownloadComplete does).
   void Stop();
@@ -102,7 +114,8 @@ class Browser : public QWidget {
 
   // innerHTML of the document's body (empty on failure or when there is no body).
   QString BodyHtml();
-  // Replaces the body's innerHTML; true when done. The text is put in as given.
+  // Replaces the body's innerHTML; true when done. The text is put in as given, and the view
+  // shows it from the top.
   bool SetBodyHtml(const QString& html);
   // The whole document as HTML text ("<html>...</html>", with a doctype when it has one).
   QString DocumentHtml();
@@ -225,6 +238,16 @@ class Browser : public QWidget {
 
  private:
   friend class BrowserPage;
+  // The browser's events, as they wait to be raised: a link click (or another navigation the
+  // page started) and the end of a load.
+  enum class EventKind { kClick, kLoadEnd };
+  struct PendingEvent {
+    EventKind kind;
+    std::function<void()> raise;
+  };
+  // What a local loop of the adapter waits for.
+  enum class WaitKind { kScript, kReady, kPrint };
+
   // BrowserPage's decision on a navigation the engine asks about.
   bool AcceptNavigation(const QUrl& url, int type, bool main_frame);
   void RaiseBeforeNavigate2(const QUrl& url);
@@ -232,13 +255,24 @@ class Browser : public QWidget {
   void OnLinkClicked(const QString& href);
   void OnLoadingChanged(const QWebEngineLoadingInfo& info);
   void OnFocusChanged(QWidget* old_widget, QWidget* new_widget);
+  // The script that runs `expression` with the adapter's library in place.
+  QString Script(const QString& expression) const;
   // Runs one call of the adapter's script library in the isolated world and waits for it.
   QVariant Call(const QString& expression);
+  // True when `url` only adds an anchor to the document shown; Jump scrolls to it.
+  bool IsJump(const QUrl& url) const;
+  void Jump(const QUrl& url);
   void LoadApproved(const QUrl& url);
   void FinishLoad(const QString& url, bool ok, bool failed);
   bool PrintWith(QPrinter* printer);
   void WakeWaiters();
-  bool WaitFor(const std::function<bool()>& done, int timeout_ms, bool let_input_run);
+  bool WaitFor(const std::function<bool()>& done, int timeout_ms, WaitKind kind);
+  // Queues an event; it is raised from the event loop as soon as no wait holds it back.
+  void PostEvent(EventKind kind, std::function<void()> raise);
+  void PostDelivery();
+  void DeliverEvents();
+  bool MayRaise(EventKind kind) const;
+  bool InScriptWait() const;
 
   QWebEngineProfile* profile_ = nullptr;
   QWebEngineView* view_ = nullptr;
@@ -246,6 +280,10 @@ class Browser : public QWidget {
   int ready_state_ = kReadyUninitialized;
   bool approve_next_ = false;  // the load started by LoadApproved passes the navigation check
   std::vector<QEventLoop*> waiters_;  // local loops of WaitFor, woken on every change
+  std::vector<WaitKind> waits_;       // the local loops running now, innermost last
+  std::deque<PendingEvent> events_;   // events not raised yet, oldest first
+  bool delivery_posted_ = false;      // a DeliverEvents is queued
+  int click_handlers_ = 0;            // handlers of link clicks running now
   bool loading_ = false;              // an allowed navigation is under way
   QList<QUrl> refused_urls_;          // navigations refused by AcceptNavigation
   bool stopping_ = false;             // Stop() called: the failure that follows is no error

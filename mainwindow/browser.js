@@ -164,8 +164,41 @@ window.QuorBrowser = (function () {
     return null;
   }
 
+  // The part after "#" of a link to an anchor of this very document, or null for any other
+  // link. Such a link is no navigation: the view scrolls to the anchor and that is all.
+  function jumpOf(href) {
+    var at = href.indexOf('#');
+    if (at < 0) return null;
+    var here = location.href, here_at = here.indexOf('#');
+    if (here_at >= 0) here = here.slice(0, here_at);
+    return href.slice(0, at) === here ? href.slice(at + 1) : null;
+  }
+
+  // Scrolls to the element with that id, or to the link anchor (A NAME) of that name; an empty
+  // name or "top" without such an element goes to the top. False when there is no such anchor.
+  function jump(fragment) {
+    var name = fragment;
+    try { name = decodeURIComponent(fragment); } catch (e) { /* taken as written */ }
+    var target = name ? document.getElementById(name) : null;
+    if (!target && name) {
+      var named = document.getElementsByName(name);
+      for (var i = 0; i < named.length && !target; i++) {
+        if (named[i].tagName === 'A') target = named[i];
+      }
+    }
+    if (target) {
+      target.scrollIntoView();
+      return true;
+    }
+    if (name === '' || name.toLowerCase() === 'top') {
+      window.scrollTo(0, 0);
+      return true;
+    }
+    return false;
+  }
+
   function onLinkClick(ev) {
-    if (!link_host || editable()) return;
+    if (editable()) return;
     // The main button follows a link; the middle one asks for a new window, which is followed
     // the same way.
     if (ev.type === 'click' ? ev.button !== 0 : ev.button !== 1) return;
@@ -173,6 +206,15 @@ window.QuorBrowser = (function () {
     if (!a || a.isContentEditable) return;
     var href = a.href;  // resolved against the document, as the engine would
     if (!href || /^javascript:/i.test(href)) return;
+    var fragment = jumpOf(href);
+    if (fragment !== null) {
+      // Done here even before the window's channel is connected: the engine's own jump would
+      // leave the anchor in the document's address.
+      ev.preventDefault();
+      jump(fragment);
+      return;
+    }
+    if (!link_host) return;
     ev.preventDefault();
     link_host.followLink(href);
   }
@@ -332,11 +374,14 @@ window.QuorBrowser = (function () {
 
   return {
     bodyHtml: function () { return body() ? body().innerHTML : ''; },
+    // A new body is a new page: it is shown from the top, wherever the last one was scrolled.
     setBodyHtml: function (html) {
       if (!body()) return false;
       body().innerHTML = html;
+      window.scrollTo(0, 0);
       return true;
     },
+    jump: jump,
     documentHtml: function () {
       var d = document.doctype, head = '';
       if (d) {

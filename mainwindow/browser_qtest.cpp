@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <algorithm>
@@ -39,7 +40,7 @@ class BrowserTest : public QObject {
 
   void NavigateLoadsLocalPageWithEvents();
   void NavigateToMissingFileReportsNavigateError();
-  void NavigateToAnchorInSameDocumentCompletes();
+  void NavigateToAnchorInSameDocumentOnlyScrolls();
   void CancelledNavigateKeepsDocument();
   void WaitUntilReadyTimesOutWithMessage();
   void BodyHtmlRoundTrip();
@@ -50,6 +51,10 @@ class BrowserTest : public QObject {
   void QuorLinkClickReachesBeforeNavigate2();
   void AllowedLinkClickLoadsPage();
   void LinkClicksStartNoEngineNavigation();
+  void AnchorLinkClicksOnlyScroll();
+  void LoadEventsWaitWhileAScriptCallIsAnswered();
+  void ScriptCallInsideAScriptCallDoesNotWait();
+  void LinkClickWaitsUntilTheLoadWaitIsOver();
   void LinkClickWhileEditingPlacesCaret();
   void PageScriptsDoNotRun();
   void SlowScriptCallEndsWithMessage();
@@ -67,6 +72,9 @@ class BrowserTest : public QObject {
   QString WritePage(const QString& name, const QString& html);
   void Load(const QString& path);
   void ClickAt(const QString& selector);
+  int ScrollY();
+  // How many times a click test repeats: QUOR_CLICK_ROUNDS raises it for a stress run by hand.
+  static int ClickRounds();
 
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<Browser> browser_;
@@ -90,6 +98,12 @@ void BrowserTest::ClickAt(const QString& selector) {
   const QRect r = browser_->ElementRect(selector);
   QVERIFY2(!r.isEmpty(), qPrintable(selector));
   QTest::mouseClick(browser_->InputWidget(), Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+int BrowserTest::ScrollY() { return browser_->Evaluate("window.scrollY").toInt(); }
+
+int BrowserTest::ClickRounds() {
+  return std::max(20, qEnvironmentVariableIntValue("QUOR_CLICK_ROUNDS"));
 }
 
 void BrowserTest::init() {
@@ -142,25 +156,35 @@ void BrowserTest::NavigateLoadsLocalPageWithEvents() {
   QCOMPARE(browser_->Title(), QString());
 }
 
-void BrowserTest::NavigateToAnchorInSameDocumentCompletes() {
+// A jump to an anchor of the document shown loads nothing: the view scrolls, no event is raised
+// and the address stays that of the document, so the next page shown starts at the top again.
+void BrowserTest::NavigateToAnchorInSameDocumentOnlyScrolls() {
   const QString path = WritePage("long.htm",
                                  "<html><body><p style=\"height:3000px\">top</p>"
                                  "<p id=end>end</p></body></html>");
   Load(path);
+  QSignalSpy before(browser_.get(), &Browser::BeforeNavigate2);
   QSignalSpy complete(browser_.get(), &Browser::NavigateComplete2);
+  QSignalSpy download(browser_.get(), &Browser::DownloadComplete);
   QElapsedTimer clock;
   clock.start();
   browser_->Navigate(QUrl::fromLocalFile(path).toString() + "#end");
+  QCOMPARE(browser_->ReadyState(), int(quor::kReadyComplete));
   QVERIFY(browser_->WaitUntilReady());
   QVERIFY(clock.elapsed() < 3000);
   QVERIFY(shown_.isEmpty());
-  QCOMPARE(complete.count(), 1);
-  QCOMPARE(complete[0][0].toString(), QUrl::fromLocalFile(path).toString() + "#end");
-  QCOMPARE(browser_->LocationURL(), QUrl::fromLocalFile(path).toString() + "#end");
-  QTRY_VERIFY(browser_->Evaluate("window.scrollY").toInt() > 1000);
+  QTRY_VERIFY(ScrollY() > 1000);
+  QCOMPARE(before.count(), 0);
+  QCOMPARE(complete.count(), 0);
+  QCOMPARE(download.count(), 0);
+  QCOMPARE(browser_->LocationURL(), QUrl::fromLocalFile(path).toString());
+  // A new body is a new page: it is shown from the top.
+  QVERIFY(browser_->SetBodyHtml("<p style=\"height:3000px\">another long page</p><p>end</p>"));
+  QCOMPARE(ScrollY(), 0);
   // The next load is an ordinary one again.
   Load(WritePage("other.htm", "<html><body><p>other</p></body></html>"));
   QCOMPARE(browser_->BodyHtml(), QString("<p>other</p>"));
+  QCOMPARE(complete.count(), 1);
 }
 
 void BrowserTest::NavigateToMissingFileReportsNavigateError() {
@@ -388,7 +412,7 @@ void BrowserTest::LinkClicksStartNoEngineNavigation() {
                     .arg(shown_.size());
     }
   });
-  const int rounds = std::max(20, qEnvironmentVariableIntValue("QUOR_CLICK_ROUNDS"));
+  const int rounds = ClickRounds();
   for (int i = 1; i <= rounds; ++i) {
     ClickAt("#l");
     QTRY_COMPARE(asked, i);
@@ -398,6 +422,151 @@ void BrowserTest::LinkClicksStartNoEngineNavigation() {
   QCOMPARE(started.count(), 0);
   QCOMPARE(download.count(), 0);
   QVERIFY(shown_.isEmpty());
+}
+
+// Clicks on links to anchors of the shown page, the same link again and again, scroll the view
+// and nothing else: no navigation, no event, the address unchanged. Other links work after them.
+void BrowserTest::AnchorLinkClicksOnlyScroll() {
+  const QString big = " style=\"font-size:30px\"";
+  Load(WritePage("blank.htm",
+                 "<html><head><title>Blank</title></head><body>"
+                 "<p><a id=down href=\"#bottom\"" + big + ">down</a></p>"
+                 "<p style=\"height:3000px\">long</p>"
+                 "<p id=bottom><a id=again href=\"#bottom\"" + big + ">again</a> "
+                 "<a id=up href=\"#top\"" + big + ">up</a> "
+                 "<a id=last href=\"#named\"" + big + ">last</a> "
+                 "<a id=q href=\"quor:12\"" + big + ">twelve</a></p>"
+                 "<p style=\"height:3000px\">more</p><p><a name=named>named</a></p>"
+                 "</body></html>"));
+  const QString location = browser_->LocationURL();
+  QWebEngineView* view = browser_->findChild<QWebEngineView*>();
+  QVERIFY(view);
+  QSignalSpy started(view->page(), &QWebEnginePage::loadStarted);
+  QSignalSpy complete(browser_.get(), &Browser::NavigateComplete2);
+  QSignalSpy download(browser_.get(), &Browser::DownloadComplete);
+  QStringList asked;
+  connect(browser_.get(), &Browser::BeforeNavigate2, this,
+          [&asked](const QString& url, bool* cancel) {
+            asked << url;
+            *cancel = true;
+          });
+  const int rounds = ClickRounds();
+  for (int i = 1; i <= rounds; ++i) {
+    ClickAt("#down");
+    QTRY_VERIFY(ScrollY() > 1000);
+    for (int k = 0; k < 3; ++k) ClickAt("#again");
+    ClickAt("#up");
+    QTRY_COMPARE(ScrollY(), 0);
+    QVERIFY2(asked.isEmpty(), qPrintable(asked.join(' ')));
+    QCOMPARE(browser_->LocationURL(), location);
+    QCOMPARE(browser_->ReadyState(), int(quor::kReadyComplete));
+  }
+  QCOMPARE(started.count(), 0);
+  QCOMPARE(complete.count(), 0);
+  QCOMPARE(download.count(), 0);
+  QCOMPARE(browser_->Title(), QString("Blank"));
+  // A notebook link after them reaches the window as ever; then a named anchor.
+  ClickAt("#down");
+  QTRY_VERIFY(ScrollY() > 1000);
+  const int at_bottom = ScrollY();
+  ClickAt("#q");
+  QTRY_COMPARE(asked, QStringList{"quor:12"});
+  ClickAt("#last");
+  QTRY_VERIFY(ScrollY() > at_bottom + 1000);
+  QCOMPARE(asked, QStringList{"quor:12"});
+  QVERIFY(shown_.isEmpty());
+}
+
+// An engine report that arrives while a script call waits for its answer (here: the end of a
+// load, reported just as a handler asks the page something) is held until the call has its
+// answer: a handler never runs inside another call's wait, so calls cannot nest without end.
+void BrowserTest::LoadEventsWaitWhileAScriptCallIsAnswered() {
+  Load(WritePage("first.htm", "<html><body><p>first</p></body></html>"));
+  QWebEngineView* view = browser_->findChild<QWebEngineView*>();
+  QVERIFY(view);
+  int pending_in_handler = -1;
+  connect(browser_.get(), &Browser::NavigateComplete2, this, [&](const QString&) {
+    pending_in_handler = browser_->PendingCalls();
+    browser_->Title();
+  });
+  bool asked = false;
+  QVariant answer;
+  connect(view->page(), &QWebEnginePage::loadingChanged, this,
+          [&](const QWebEngineLoadingInfo& info) {
+            if (asked || info.status() != QWebEngineLoadingInfo::LoadSucceededStatus) return;
+            asked = true;
+            answer = browser_->Evaluate("6 * 7");
+          });
+  browser_->Navigate(WritePage("second.htm", "<html><head><title>Second</title></head>"
+                                             "<body><p>second</p></body></html>"));
+  QVERIFY(browser_->WaitUntilReady());
+  QVERIFY(asked);
+  QCOMPARE(answer.toInt(), 42);
+  QCOMPARE(pending_in_handler, 0);
+  QCOMPARE(browser_->Title(), QString("Second"));
+  QVERIFY(shown_.isEmpty());
+}
+
+// A script call asked for while another one waits (a timer of the window firing during the
+// wait) fails at once instead of starting a second wait inside the first.
+void BrowserTest::ScriptCallInsideAScriptCallDoesNotWait() {
+  Load(WritePage("blank.htm", "<html><body></body></html>"));
+  QVariant inner;
+  bool inner_failed = false;
+  qint64 inner_ms = -1;
+  QTimer::singleShot(200, this, [&] {
+    QElapsedTimer clock;
+    clock.start();
+    inner = browser_->Evaluate("2");
+    inner_failed = browser_->LastCallFailed();
+    inner_ms = clock.elapsed();
+  });
+  const QVariant outer =
+      browser_->Evaluate("(function(){var t=Date.now();while(Date.now()-t<1500){}return 5;})()");
+  QCOMPARE(outer.toInt(), 5);
+  QVERIFY(!browser_->LastCallFailed());
+  QVERIFY(inner_ms >= 0);
+  QVERIFY2(inner_ms < 500, qPrintable(QString::number(inner_ms)));
+  QVERIFY(!inner.isValid());
+  QVERIFY(inner_failed);
+  QCOMPARE(browser_->PendingCalls(), 0);
+  QVERIFY(shown_.isEmpty());
+  QCOMPARE(browser_->Evaluate("3").toInt(), 3);
+}
+
+// A link clicked while the window waits for a document reaches it only once the wait is over:
+// its handler would otherwise start a wait of its own inside the first.
+void BrowserTest::LinkClickWaitsUntilTheLoadWaitIsOver() {
+  Load(WritePage("blank.htm", "<html><body><p><a id=l href=\"quor:3\" "
+                              "style=\"font-size:40px\">three</a></p></body></html>"));
+  QTcpServer server;
+  QVERIFY(server.listen(QHostAddress::LocalHost));
+  QList<QTcpSocket*> held;
+  connect(&server, &QTcpServer::newConnection, this, [&] {
+    while (QTcpSocket* s = server.nextPendingConnection()) held << s;
+  });
+  bool waiting = false;
+  QList<bool> asked_while_waiting;
+  connect(browser_.get(), &Browser::BeforeNavigate2, this, [&](const QString& url, bool* cancel) {
+    if (!url.startsWith("quor:")) return;
+    asked_while_waiting << waiting;
+    *cancel = true;
+  });
+  const QRect link = browser_->ElementRect("#l");
+  QVERIFY(!link.isEmpty());
+  browser_->SetReadyTimeoutMs(1500);
+  browser_->Navigate(QStringLiteral("http://127.0.0.1:%1/slow.htm").arg(server.serverPort()));
+  bool clicked = false;
+  QTimer::singleShot(100, this, [&] {
+    QTest::mouseClick(browser_->InputWidget(), Qt::LeftButton, Qt::NoModifier, link.center());
+    clicked = true;
+  });
+  waiting = true;
+  QVERIFY(!browser_->WaitUntilReady());
+  waiting = false;
+  QVERIFY(clicked);
+  QTRY_COMPARE(asked_while_waiting.size(), 1);
+  QCOMPARE(asked_while_waiting[0], false);
 }
 
 void BrowserTest::LinkClickWhileEditingPlacesCaret() {

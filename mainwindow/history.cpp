@@ -17,6 +17,9 @@ void MainForm::AddQuorToMRU(int32_t rn, const std::string& title) {
 }
 
 void MainForm::EnableBack(bool enabled) {
+  // Back is offered only when there is a page to go back to: not for the first page shown, nor
+  // for the page shown again, nor for a document handed to another program.
+  enabled = enabled && BackList.CanGoBack();
   cmdBack->setEnabled(enabled && EditState != kEditEditing);
   SetActionEnabled(Action(QStringLiteral("mnuGoBack")), enabled);
 }
@@ -40,6 +43,8 @@ void MainForm::GoBack() {
   } catch (const std::exception& e) {
     ShowWarning(FromCp1252(e.what()));
   }
+  // Back at the first page of the list, Back has nowhere further to go.
+  EnableBack(true);
 }
 
 void MainForm::ShowRecent() {

@@ -55,24 +55,27 @@ ApplicationFinder SetApplicationFinder(ApplicationFinder finder) {
   return std::exchange(Finder(), std::move(finder));
 }
 
-void LaunchFile(const QString& file, const QString& argument) {
+bool LaunchFile(const QString& file, const QString& argument) {
   if (!argument.isEmpty() && IsWebAddress(argument)) {
-    if (!OpenUrl(QUrl(argument))) ShowWarning(QStringLiteral("Could not find the application."));
-    return;
+    if (OpenUrl(QUrl(argument))) return true;
+    ShowWarning(QStringLiteral("Could not find the application."));
+    return false;
   }
   QString path = file;
   if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) path = QUrl(path).toLocalFile();
   if (!QFileInfo::exists(path)) {
     ShowWarning(QStringLiteral("Could not find the file:\r\n") + path);
-    return;
+    return false;
   }
   if (DefaultApplication(path).isEmpty()) {
     ShowWarning(QStringLiteral("Could not find the application."));
-    return;
+    return false;
   }
   const QUrl target = argument.isEmpty() ? QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())
                                          : QUrl::fromUserInput(argument);
-  if (!OpenUrl(target)) ShowWarning(QStringLiteral("Could not start application"));
+  if (OpenUrl(target)) return true;
+  ShowWarning(QStringLiteral("Could not start application"));
+  return false;
 }
 
 }  // namespace quor

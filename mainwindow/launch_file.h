@@ -13,7 +13,8 @@ namespace quor {
 // Messages (warnings): "Could not find the file:" CR LF the file, when it does not exist;
 // "Could not find the application." when the desktop has no program for it; "Could not start "
 // "application" when the program could not be started.
-void LaunchFile(const QString& file, const QString& argument);
+// Returns true when the document or address was handed over; false after one of the messages.
+bool LaunchFile(const QString& file, const QString& argument);
 
 // The seam: how a document or address is opened (default QDesktopServices::openUrl) and how the
 // program the desktop uses for a file is found (default: its MIME type's default application

@@ -59,6 +59,16 @@ constexpr char kHomeText[] =
     "<A id=\"web\" href=\"https://example.org/notes\">Web</A> "
     "<A id=\"missing\" href=\"file:///nonexistent/quorvane-missing.txt\">Missing</A></P>";
 
+// A long page with links to its own anchors, as imported documentation has them.
+constexpr char kLongTitle[] = "Long guide";
+constexpr char kLongText[] =
+    "<P><A id=\"down\" href=\"#bottom\">Down</A> <A id=\"to4\" href=\"quor:4\">Four</A></P>\r\n"
+    "<P style=\"height:3000px\">A long page</P>\r\n"
+    "<P id=\"bottom\"><A id=\"again\" href=\"#bottom\">Bottom</A> <A id=\"up\" href=\"#top\">Top</A> "
+    "<A id=\"named\" href=\"#end\">End</A> <A id=\"to3\" href=\"quor:3\">Three</A></P>\r\n"
+    "<P style=\"height:3000px\">More</P>\r\n"
+    "<P><A name=\"end\">The end</A> <A id=\"totop\" href=\"#\">Top</A></P>";
+
 double DayNumber(std::chrono::year_month_day date) {
   using std::chrono::sys_days;
   const auto epoch = std::chrono::year{1899} / 12 / 30;
@@ -92,6 +102,10 @@ class MainFormTest : public QObject {
   void QuorLinkClickShowsPage_data();
   void QuorLinkClickShowsPage();
   void WebAndMissingFileLinksLeavePageShown();
+  void AnchorLinksScrollTheShownPage();
+  void RelativeLinkOfImportedPage_data();
+  void RelativeLinkOfImportedPage();
+  void BackStaysOffUntilThereIsAPageToGoBackTo();
   void LaunchFileMessages_data();
   void LaunchFileMessages();
   void NextPreviousAndHomeFollowTheChain();
@@ -129,6 +143,9 @@ class MainFormTest : public QObject {
   // Every message shown so far, for failure reports.
   QByteArray Summary() const;
   QString BodyText();
+  int ScrollY();
+  // Adds a page to the test notebook (before Start); returns its number.
+  int32_t AddPage(const char* title, const std::string& text);
 
   std::unique_ptr<QTemporaryDir> root_;
   QString data_file_;
@@ -269,6 +286,17 @@ QByteArray MainFormTest::Summary() const {
 
 QString MainFormTest::BodyText() { return form_->Web1->BodyHtml(); }
 
+int MainFormTest::ScrollY() { return form_->Web1->Evaluate("window.scrollY").toInt(); }
+
+int32_t MainFormTest::AddPage(const char* title, const std::string& text) {
+  quor::QuorDB db;
+  db.OpenQuor(DataDir().toStdString() + "quor", true);
+  db.AddNew();
+  const int32_t rn = Store(db, title, text);
+  db.CloseQuor();
+  return rn;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void MainFormTest::StartUpShowsHomePageAndTitle() {
@@ -366,6 +394,146 @@ void MainFormTest::WebAndMissingFileLinksLeavePageShown() {
   QCOMPARE(form->txtTitle->text(), QString("Contents"));
   QCOMPARE(form->PageSource, int(quor::kPageDatabase));
   QVERIFY(BodyText().contains("Contents"));
+}
+
+// An anchor link scrolls the shown page and is done: the page, its title, its edit state and
+// the history stay as they were, however often it is clicked, and the next page shown starts
+// at the top. QUOR_CLICK_ROUNDS raises the number of rounds for a stress run by hand.
+void MainFormTest::AnchorLinksScrollTheShownPage() {
+  const int32_t page = AddPage(kLongTitle, kLongText);
+  MainForm* form = Start();
+  QVERIFY(form);
+  form->FollowLink(QStringLiteral("quor:%1").arg(page), true);
+  QCOMPARE(form->db->Key(), page);
+  const int16_t back_entries = form->BackList.FindLast();
+  const int16_t recent_entries = form->RecentList.FindLast();
+  auto unchanged = [&] {
+    QCOMPARE(form->txtTitle->text(), QString(kLongTitle));
+    QCOMPARE(form->db->Key(), page);
+    QCOMPARE(form->PageSource, int(quor::kPageDatabase));
+    QCOMPARE(form->EditState, quor::kEditReady);
+    QVERIFY(form->Action("mnuViewAttached")->isEnabled());
+    QCOMPARE(form->BackList.FindLast(), back_entries);
+    QCOMPARE(form->RecentList.FindLast(), recent_entries);
+    QVERIFY2(!form->Web1->LocationURL().contains('#'), qPrintable(form->Web1->LocationURL()));
+    QVERIFY(BodyText().contains("A long page"));
+    QVERIFY2(shown_.isEmpty(), Summary().constData());
+  };
+  const int rounds = std::max(20, qEnvironmentVariableIntValue("QUOR_CLICK_ROUNDS"));
+  for (int i = 1; i <= rounds; ++i) {
+    ClickLink("#down");
+    QTRY_VERIFY(ScrollY() > 1000);
+    for (int k = 0; k < 3; ++k) ClickLink("#again");
+    ClickLink("#up");
+    QTRY_COMPARE(ScrollY(), 0);
+    unchanged();
+    if (QTest::currentTestFailed()) return;
+  }
+  ClickLink("#down");
+  QTRY_VERIFY(ScrollY() > 1000);
+  const int at_bottom = ScrollY();
+  ClickLink("#named");
+  QTRY_VERIFY(ScrollY() > at_bottom + 1000);
+  ClickLink("#totop");
+  QTRY_COMPARE(ScrollY(), 0);
+  unchanged();
+
+  // Other links after them: a page link, Back, Home and the page again, each from the top.
+  ClickLink("#down");
+  QTRY_VERIFY(ScrollY() > 1000);
+  ClickLink("#to3");
+  QTRY_COMPARE(form->db->Key(), kThree);
+  QCOMPARE(form->txtTitle->text(), QString("Page three"));
+  form->Action("mnuGoBack")->trigger();
+  QCOMPARE(form->db->Key(), page);
+  QCOMPARE(form->txtTitle->text(), QString(kLongTitle));
+  QCOMPARE(ScrollY(), 0);
+  ClickLink("#down");
+  QTRY_VERIFY(ScrollY() > 1000);
+  QTest::mouseClick(form->cmdHome, Qt::LeftButton);
+  QCOMPARE(form->db->Key(), kHome);
+  QCOMPARE(form->txtTitle->text(), QString("Contents"));
+  QCOMPARE(ScrollY(), 0);
+  form->FollowLink(QStringLiteral("quor:%1").arg(page), true);
+  QCOMPARE(form->txtTitle->text(), QString(kLongTitle));
+  QCOMPARE(ScrollY(), 0);
+  QVERIFY(!form->Web1->LocationURL().contains('#'));
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
+}
+
+void MainFormTest::RelativeLinkOfImportedPage_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<bool>("exists");
+  QTest::newRow("missing file") << "chapter2.html" << false;
+  QTest::newRow("file in the notebook folder") << "notes.txt" << true;
+}
+
+// A relative link of an imported page points into the notebook's folder. A file that is not
+// there is refused with the missing file message and enters neither history list.
+void MainFormTest::RelativeLinkOfImportedPage() {
+  QFETCH(QString, file);
+  QFETCH(bool, exists);
+  if (exists) QVERIFY(WriteFile(DataDir() + file, "a note"));
+  const std::string text = "<P><A id=\"rel\" href=\"" + file.toStdString() + "\">Next</A></P>";
+  const int32_t page = AddPage("Imported", text);
+  MainForm* form = Start();
+  QVERIFY(form);
+  form->FollowLink(QStringLiteral("quor:%1").arg(page), true);
+  const int16_t back_entries = form->BackList.FindLast();
+  const int16_t recent_entries = form->RecentList.FindLast();
+  ClickLink("#rel");
+  const QString path = DataDir() + file;
+  if (exists) {
+    QTRY_COMPARE(opened_, QList<QUrl>{QUrl::fromLocalFile(path)});
+    QCOMPARE(form->RecentList.FindLast(), recent_entries + 1);
+    QCOMPARE(QString::fromStdString(form->RecentList.Page(form->RecentList.FindLast())),
+             QUrl::fromLocalFile(path).toString());
+    QVERIFY2(shown_.isEmpty(), Summary().constData());
+  } else {
+    QTRY_COMPARE(Texts(MessageKind::kWarning), QStringList{"Could not find the file:\r\n" + path});
+    QVERIFY(opened_.isEmpty());
+    QCOMPARE(form->RecentList.FindLast(), recent_entries);
+    for (int k = 1; k <= form->RecentList.FindLast(); ++k) {
+      QVERIFY(!QString::fromStdString(form->RecentList.Page(k)).contains(file));
+    }
+  }
+  QCOMPARE(form->BackList.FindLast(), back_entries);
+  QCOMPARE(form->db->Key(), page);
+  QCOMPARE(form->txtTitle->text(), QString("Imported"));
+  QCOMPARE(form->PageSource, int(quor::kPageDatabase));
+}
+
+// Back is on only while the Back list holds a page before the one shown: not after the start,
+// nor after Home or a link to the page shown, nor after a web link or a missing file.
+void MainFormTest::BackStaysOffUntilThereIsAPageToGoBackTo() {
+  MainForm* form = Start();
+  QVERIFY(form);
+  auto back_enabled = [form] {
+    const bool menu = form->Action("mnuGoBack")->isEnabled();
+    const bool button = form->cmdBack->isEnabled();
+    return menu && button ? 1 : (!menu && !button ? 0 : -1);
+  };
+  QCOMPARE(back_enabled(), 0);
+  QTest::mouseClick(form->cmdHome, Qt::LeftButton);
+  QCOMPARE(back_enabled(), 0);
+  form->FollowLink(QStringLiteral("quor:%1").arg(kHome), true);
+  QCOMPARE(back_enabled(), 0);
+  ClickLink("#web");
+  QTRY_COMPARE(opened_.size(), 1);
+  QCOMPARE(back_enabled(), 0);
+  ClickLink("#missing");
+  QTRY_COMPARE(Texts(MessageKind::kWarning).size(), 1);
+  QCOMPARE(back_enabled(), 0);
+  ClickLink("#l3");
+  QTRY_COMPARE(form->db->Key(), kThree);
+  QCOMPARE(back_enabled(), 1);
+  form->Action("mnuGoBack")->trigger();
+  QCOMPARE(form->db->Key(), kHome);
+  QCOMPARE(back_enabled(), 0);
+  // A list page is a page to go back from.
+  form->Action("mnuViewRecent")->trigger();
+  QCOMPARE(form->txtTitle->text(), QString("Recently-Viewed Pages"));
+  QCOMPARE(back_enabled(), 1);
 }
 
 void MainFormTest::LaunchFileMessages_data() {

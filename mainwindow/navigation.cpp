@@ -347,18 +347,21 @@ bool MainForm::BeforeNavigate2(const QString& url) {
     if (is_list_file(n)) return true;
   }
 
+  bool handed_over = false;
   if (WebLink(url)) {
     Downloading = false;
-    LaunchFile(TutorialFile(), url);
+    handed_over = LaunchFile(TutorialFile(), url);
   } else if (!MailtoLink(url)) {
     Downloading = false;
-    LaunchFile(LocalPathOf(url), QString());
+    handed_over = LaunchFile(LocalPathOf(url), QString());
   } else {
     // A mail link goes on: the engine hands it to the system's mail program.
     return true;
   }
   SetActionEnabled(ToolbarButton(QStringLiteral("Target")), true);
-  RecentList.Add(ToCp1252(url), TitleToCp1252(url));
+  // Only what was opened is recorded: a missing file (a relative link of an imported page that
+  // points into the notebook's folder, say) must not come back from the recent pages.
+  if (handed_over) RecentList.Add(ToCp1252(url), TitleToCp1252(url));
   return false;
 }
 
@@ -394,6 +397,7 @@ void MainForm::OnNavigateComplete2() {
     } else {
       ShowError(QStringLiteral("Unexpected value of SpecialLink\r\n") + location);
     }
+    EnableBack(true);
   }
   if (PageSource == kPageExternal) {
     DisableNextPrev();
@@ -406,6 +410,7 @@ void MainForm::OnNavigateComplete2() {
 void MainForm::OnNavigateError(const QString& url) {
   txtTitle->setText(QStringLiteral("Cannot display page: ") + url);
   BackList.Add("Error", "Navigate error");
+  EnableBack(true);
   PageSource = kPageNone;
   ChangeEditState(kEditReadOnly);
   emit PageShown();

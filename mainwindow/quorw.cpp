@@ -16,6 +16,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "mainwindow/core/quor_log.h"
 #include "mainwindow/frmabout.h"
@@ -264,6 +265,28 @@ QWidget* ShowHelpTopic(QWidget* /*form*/, int n) {
   QPointer<QWidget>& window = TheHelpWindow();
   if (!window) window = new HelpWindowWidget;
   static_cast<HelpWindowWidget*>(window.data())->ShowTopic(n);
+  // A modal dialog blocks every window but its own. Help asked for while one is open belongs
+  // to that dialog (its transient window), so its links work and it can be closed; it is no
+  // child of the dialog and stays open when the dialog closes.
+  window->winId();
+  QWidget* modal = QApplication::activeModalWidget();
+  if (QWindow* handle = window->windowHandle()) {
+    QWindow* owner = modal && modal != window ? modal->window()->windowHandle() : nullptr;
+    if (handle->transientParent() != owner) {
+      handle->setTransientParent(owner);
+      if (owner) {
+        // Once the dialog is closed the help window is a window of its own again.
+        QObject::connect(
+            owner, &QWindow::visibleChanged, handle,
+            [handle, owner](bool visible) {
+              if (!visible && handle->transientParent() == owner) {
+                handle->setTransientParent(nullptr);
+              }
+            },
+            Qt::SingleShotConnection);
+      }
+    }
+  }
   window->show();
   window->raise();
   window->activateWindow();

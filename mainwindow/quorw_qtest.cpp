@@ -8,13 +8,17 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 #include "mainwindow/frmabout.h"
+#include "mainwindow/frmgoto.h"
 #include "mainwindow/quorw.h"
 
 using quor::FileDialogKind;
@@ -32,6 +36,25 @@ void WhenModal(std::function<void(QWidget*)> check) {
     QTRY_VERIFY_WITH_TIMEOUT((modal = QApplication::activeModalWidget()) != nullptr, 5000);
     check(modal);
   });
+}
+
+// Clicks the first link of the help window whose text is `text`, as the desktop would: through
+// the window, so that a window blocked by a modal dialog does not get the click.
+void ClickHelpLink(QWidget* help, const QString& text) {
+  auto* viewer = help->findChild<QTextBrowser*>("txtHelp");
+  QVERIFY(viewer);
+  for (QTextBlock block = viewer->document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().isAnchor() || fragment.text() != text) continue;
+      QTextCursor cursor(viewer->document());
+      cursor.setPosition(fragment.position() + fragment.length() / 2);
+      const QPoint at = viewer->viewport()->mapTo(help, viewer->cursorRect(cursor).center());
+      QTest::mouseClick(help->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+      return;
+    }
+  }
+  QFAIL(qPrintable("no link " + text));
 }
 
 // Saves a picture of `w` when QUOR_SCREENSHOT_DIR is set (looking at the windows by eye).
@@ -60,6 +83,8 @@ class QuorwTest : public QObject {
   void HelpDirIsBesideTheProgram();
   void HelpWindowShowsTopicAndCloses();
   void F1InDialogOpensItsTopic();
+  void HelpFromAModalDialogCanBeUsed_data();
+  void HelpFromAModalDialogCanBeUsed();
   void AboutBoxShowsProgramAndPlaces();
 
  private:
@@ -290,6 +315,63 @@ void QuorwTest::F1InDialogOpensItsTopic() {
   QWidget plain;
   quor::ShowFormHelp(&plain);
   QVERIFY(viewer->source().toLocalFile().endsWith("topic1040.htm"));
+}
+
+void QuorwTest::HelpFromAModalDialogCanBeUsed_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("F1") << "F1";
+  QTest::newRow("Help button") << "button";
+  QTest::newRow("help already open") << "open";
+}
+
+// The help window asked for from a modal dialog is not held by the dialog's modality: its links
+// work while the dialog is open, and it stays open and usable once the dialog is closed.
+void QuorwTest::HelpFromAModalDialogCanBeUsed() {
+  QFETCH(QString, how);
+  QWidget owner;
+  owner.setGeometry(100, 100, 700, 500);
+  owner.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&owner));
+  if (how == "open") {
+    QWidget* help = quor::ShowHelpTopic(&owner, quor::kHelpMainForm);
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+  }
+  QString source_in_dialog;
+  bool dialog_open = false;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<quor::frmGoto*>(modal);
+    QVERIFY(dialog);
+    // The dialog closes whatever happens here, so that a failure cannot leave it waiting.
+    const auto close = qScopeGuard([dialog] { dialog->reject(); });
+    dialog->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
+    if (how == "button") {
+      QTest::mouseClick(dialog->cmdHelp, Qt::LeftButton);
+    } else {
+      QTest::keyClick(dialog->windowHandle(), Qt::Key_F1);
+    }
+    QWidget* help = nullptr;
+    QTRY_VERIFY((help = quor::HelpWindow()) != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    auto* viewer = help->findChild<QTextBrowser*>("txtHelp");
+    QTRY_VERIFY(viewer->source().toLocalFile().endsWith("topic2205.htm"));
+    ClickHelpLink(help, "Contents");
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->source().toLocalFile().endsWith("topic1040.htm"), 2000);
+    source_in_dialog = viewer->source().fileName();
+    dialog_open = dialog->isVisible();
+    Screenshot(help, "help-over-dialog-" + how + ".png");
+  });
+  quor::frmGoto dialog(&owner);
+  QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+  QCOMPARE(source_in_dialog, QString("topic1040.htm"));
+  QVERIFY(dialog_open);
+  // The dialog is gone; the help window stays, a window of its own, and goes on working.
+  QWidget* help = quor::HelpWindow();
+  QVERIFY(help && help->isVisible());
+  QVERIFY(!help->windowHandle()->transientParent());
+  ClickHelpLink(help, "Main window");
+  QTRY_VERIFY(
+      help->findChild<QTextBrowser*>("txtHelp")->source().toLocalFile().endsWith("topic2231.htm"));
 }
 
 void QuorwTest::AboutBoxShowsProgramAndPlaces() {

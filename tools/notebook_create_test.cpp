@@ -72,6 +72,17 @@ TEST(CreateNotebookTest, WelcomePageCanBeStored) {
   }
 }
 
+// View > Attached Pages lists the chain from the shown page on, not the whole chain: the welcome
+// page must not promise more.
+TEST(CreateNotebookTest, WelcomePageDescribesAttachedPagesAsTheyAre) {
+  const std::string_view attached = "<b>View &gt; Attached Pages</b> lists ";
+  const size_t at = kWelcomeText.find(attached);
+  ASSERT_NE(at, std::string_view::npos);
+  const std::string_view rest = kWelcomeText.substr(at + attached.size(), 80);
+  EXPECT_EQ(rest.find("whole"), std::string_view::npos) << rest;
+  EXPECT_NE(rest.find("from the page"), std::string_view::npos) << rest;
+}
+
 TEST(CreateNotebookTest, RefusesToOverwriteAnyNotebookFile) {
   for (const char* ext : {".qdb", ".ix0", ".ixA", ".ixB", ".ixC"}) {
     SCOPED_TRACE(ext);

@@ -63,6 +63,9 @@ class MRUlist {
   // result is empty and the entry stays. Throws ListError("MRU list was empty",
   // kMruListErrorNumber) when the list is empty.
   std::string Back();
+  // True when Back has a page to return to: the list holds an entry before the newest one.
+  // The Back command is enabled only then.
+  bool CanGoBack() const { return entries_.size() >= 2; }
 
   // Index of the newest entry; 0 when the list is empty.
   int16_t FindLast() const;

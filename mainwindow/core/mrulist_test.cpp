@@ -99,6 +99,33 @@ TEST(MRUlistTest, BackWalksToOlderPagesAndStopsAtTheLast) {
   EXPECT_EQ(list.Back(), "");
 }
 
+TEST(MRUlistTest, CanGoBackOnlyWithAnEarlierPage) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> adds;
+    int backs;
+    bool expected;
+  } cases[] = {
+      {"empty", {}, 0, false},
+      {"the first page shown", {"quor:1"}, 0, false},
+      {"the same page shown again", {"quor:1", "quor:1"}, 0, false},
+      {"a second page", {"quor:1", "quor:2"}, 0, true},
+      {"back at the first page", {"quor:1", "quor:2"}, 1, false},
+      {"back once of three", {"quor:1", "quor:2", "quor:3"}, 1, true},
+      {"a page shown again after another", {"quor:1", "quor:2", "quor:1"}, 0, true},
+  };
+  for (const auto& c : cases) {
+    MRUlist list(kBackListSize);
+    for (const auto& p : c.adds) list.Add(p, "");
+    for (int i = 0; i < c.backs; ++i) list.Back();
+    EXPECT_EQ(list.CanGoBack(), c.expected) << c.name;
+    // CanGoBack says whether Back returns a page.
+    if (list.FindLast() > 0) {
+      EXPECT_EQ(!list.Back().empty(), c.expected) << c.name;
+    }
+  }
+}
+
 TEST(MRUlistTest, BackOnEmptyListFails) {
   MRUlist list(kBackListSize);
   try {
