@@ -74,7 +74,8 @@ class ReadOnlyDir {
   void SetWritable(bool on) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const fs::perms write =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     const fs::perm_options how = on ? fs::perm_options::add : fs::perm_options::remove;
     for (const auto& entry : fs::directory_iterator(dir_, ec)) {
       fs::permissions(entry.path(), on ? fs::perms::owner_write : write, how, ec);
