@@ -67,6 +67,19 @@ function(quor_add_qttests dir)
   endforeach()
 endfunction()
 
+# quor_add_unshared_test(NAME TARGET ARGS...): runs TARGET with ARGS once more in a private user
+# and mount namespace (cmake/run_unshared.sh), so that its tests of notebooks that cannot be
+# written really meet a read-only folder even when the tests run as root. Skipped where the
+# system allows no such namespace.
+function(quor_add_unshared_test name target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_SOURCE_DIR}/cmake/run_unshared.sh $<TARGET_FILE:${target}> ${ARGN})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+endfunction()
+
 # quor_install_bin_link(PROGRAM): bin/PROGRAM as a relative link to the private program folder.
 function(quor_install_bin_link program)
   file(RELATIVE_PATH target ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}

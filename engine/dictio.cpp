@@ -79,6 +79,11 @@ IndexFile::~IndexFile() { Close(); }
 bool IndexFile::Open(const std::string& path, bool direct) {
   Close();
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  // An index the user may only read (a read-only notebook) still answers searches; a change
+  // then fails when it is written back.
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
   if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

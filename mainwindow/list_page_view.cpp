@@ -74,7 +74,7 @@ void MainForm::ViewReminders() {
 }
 
 std::chrono::year_month_day MainForm::ReadRemindersFile() {
-  const ReminderRead read = ReadReminders(DataDir, LocalToday());
+  const ReminderRead read = ReadReminders(WorkDir, LocalToday());
   for (int32_t page : read.pages) ReminderList.Add(std::to_string(page), "");
   if (!read.warning.empty()) ShowWarning(FromCp1252(read.warning));
   return read.date;
@@ -90,7 +90,7 @@ void MainForm::WriteRemindersFile() {
     }
   }
   try {
-    WriteReminders(DataDir, ReminderDate, pages);
+    WriteReminders(WorkDir, ReminderDate, pages);
   } catch (const std::exception& e) {
     ShowWarning(QString::fromStdString(e.what()));
   }

@@ -13,11 +13,13 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
 #include "mainwindow/browser.h"
+#include "mainwindow/core/notebook_access.h"
 #include "mainwindow/password_prompt.h"
 #include "mainwindow/quorw.h"
 #include "mainwindow/toolbar_icons.h"
@@ -470,7 +472,16 @@ bool MainForm::IsBuilt(const QAction* action) const { return built_.count(action
 
 void MainForm::SetActionEnabled(QAction* action, bool enabled) {
   if (!action) return;
-  action->setEnabled(enabled && IsBuilt(action));
+  action->setEnabled(enabled && IsBuilt(action) &&
+                     !(ReadOnly && CommandWritesNotebook(action->objectName().toStdString())));
+}
+
+void MainForm::ApplyReadOnly() {
+  for (auto& [name, action] : actions_) {
+    if (CommandWritesNotebook(name.toStdString())) action->setEnabled(false);
+  }
+  StatusPanel[2]->setText(QString::fromUtf8(kReadOnlyStatus));
+  StatusPanel[2]->setToolTip(QStringLiteral("This notebook cannot be changed"));
 }
 
 void MainForm::SetMenuEnabled(const QString& name, bool enabled) {
@@ -522,6 +533,7 @@ void MainForm::DisableEditButtons() {
 }
 
 void MainForm::ChangeEditState(int state) {
+  state = AllowedEditState(state, ReadOnly);
   if (state == EditState) return;
   EditState = state;
   const bool editing = state == kEditEditing;

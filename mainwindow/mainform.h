@@ -30,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTemporaryDir;
 class QTimer;
 class QToolBar;
 
@@ -45,7 +46,7 @@ std::optional<int32_t> QuorLinkNumber(const QString& link);
 // How quorview was started.
 struct StartOptions {
   std::string program_dir;    // empty: the directory of the running program
-  std::string data_file_arg;  // the command line's data directory file name (may be empty)
+  std::string data_file_arg;  // the command line's notebook folder or data directory file name
   bool log_on = false;        // switch the log "quor.log" on for this run
   bool first_run = true;      // with no data directory configured, set up the per-user one
 };
@@ -85,9 +86,16 @@ class MainForm : public QMainWindow {
   std::string IniPath;       // DataDir + "quor.ini"
   std::string HelpFile;      // the help pages' folder (HelpDir of the support routines)
   std::string VersionText;   // "3.08"
-  std::string CommandFile;   // DataDir + "in.txt"
-  std::string AnswerFile;    // DataDir + "out.txt"
-  Settings settings;         // Verbose, TableLabels, page style, window place, marks, recent lists
+  std::string CommandFile;   // ExchangeDir + "in.txt"
+  std::string AnswerFile;    // ExchangeDir + "out.txt"
+  // A notebook the user may read but not write is open read-only: nothing that would change it
+  // is enabled, and the window's own files go elsewhere. WorkDir holds the settings, reminder
+  // files, list pages and log (DataDir, or the user's own folder for a read-only notebook);
+  // ExchangeDir the engine's command and answer files (DataDir, or a private temporary folder).
+  bool ReadOnly = false;
+  std::string WorkDir;
+  std::string ExchangeDir;
+  Settings settings;  // Verbose, TableLabels, page style, window place, marks, recent lists
   MRUlist BackList;
   MRUlist& RecentList = settings.RecentList;
   MRUlist& SearchList = settings.SearchList;
@@ -249,6 +257,11 @@ class MainForm : public QMainWindow {
   void DisableEditButtons();
   void Shutdown();
   bool StartUpSteps();  // steps 14 to 29; false after a failure (shown, MustQuit set)
+  // Finds the data directory, and makes a new notebook there when that is the choice; false
+  // after a message when there is no notebook to open.
+  bool ChooseNotebook();
+  void ChooseFolders();  // ReadOnly, WorkDir and ExchangeDir for DataDir
+  void ApplyReadOnly();  // disables what would write, says "Read-only" in the status bar
   void QuitNow();
 
   // Browser events.
@@ -258,6 +271,8 @@ class MainForm : public QMainWindow {
   void OnStatusTextChange(const QString& text);
 
   StartOptions options_;
+  std::unique_ptr<QTemporaryDir> exchange_dir_;  // ExchangeDir of a read-only notebook
+  bool record_data_dir_ = false;  // a first run: DataDir becomes the setting once it has opened
   std::map<QString, QAction*> actions_;
   std::map<QString, QMenu*> menus_;
   std::map<QString, QAction*> toolbar_buttons_;

@@ -18,11 +18,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
 
 #include "mainwindow/browser.h"
+#include "mainwindow/core/data_dir.h"
+#include "mainwindow/core/notebook_access.h"
 #include "mainwindow/core/reminder_files.h"
 #include "mainwindow/core/settings.h"
 #include "mainwindow/frmgoto.h"
@@ -30,7 +33,9 @@
 #include "mainwindow/mainform.h"
 #include "mainwindow/quorw.h"
 #include "mainwindow/twips.h"
+#include "search/core/reindex.h"
 #include "store/quordb.h"
+#include "store/read_only_test_util.h"
 #include "tools/notebook_create.h"
 #include "tools/welcome_page.h"
 
@@ -127,6 +132,13 @@ class MainFormTest : public QObject {
   void SecondInstanceOnLockedNotebookEnds();
   void CompactDatabaseKeepsPageAndLock();
   void LogOptionWritesWarnings();
+  void MissingNotebookIsOfferedAgain_data();
+  void MissingNotebookIsOfferedAgain();
+  void FirstRunThatCannotMakeItsNotebookRecordsNothing();
+  void CommandLineNamesAFileOrAFolder_data();
+  void CommandLineNamesAFileOrAFolder();
+  void ReadOnlyNotebookIsViewedNotChanged();
+  void FirstWindowGetsThreeQuartersOfTheScreen();
 
  private:
   // Starts a window on the test notebook with the given program directory.
@@ -147,8 +159,14 @@ class MainFormTest : public QObject {
   // Adds a page to the test notebook (before Start); returns its number.
   int32_t AddPage(const char* title, const std::string& text);
 
+  // The settings store's "DataDir" value; an empty text removes it.
+  static void SetStoredDataDir(const QString& dir);
+  static QString StoredDataDir();
+  static QString PerUserDataDir();
+
   std::unique_ptr<QTemporaryDir> root_;
   QString data_file_;
+  QString start_dir_;  // the current directory before the test
   std::unique_ptr<MainForm> form_;
   QList<Shown> shown_;
   QList<QUrl> opened_;
@@ -159,6 +177,7 @@ class MainFormTest : public QObject {
 };
 
 void MainFormTest::init() {
+  start_dir_ = QDir::currentPath();
   root_ = std::make_unique<QTemporaryDir>();
   QVERIFY(root_->isValid());
   shown_.clear();
@@ -209,10 +228,32 @@ void MainFormTest::init() {
 
 void MainFormTest::cleanup() {
   CloseForm();
+  QDir::setCurrent(start_dir_);
+  SetStoredDataDir(QString());
+  QDir(PerUserDataDir()).removeRecursively();
+  QFile::remove(PerUserDataDir().chopped(1));
   quor::SetMessageSink({});
   quor::SetUrlOpener({});
   quor::SetApplicationFinder({});
   root_.reset();
+}
+
+void MainFormTest::SetStoredDataDir(const QString& dir) {
+  QSettings store("Quorvane", "Quorvane");
+  if (dir.isEmpty()) {
+    store.remove("Settings/DataDir");
+  } else {
+    store.setValue("Settings/DataDir", dir);
+  }
+  store.sync();
+}
+
+QString MainFormTest::StoredDataDir() {
+  return QSettings("Quorvane", "Quorvane").value("Settings/DataDir").toString();
+}
+
+QString MainFormTest::PerUserDataDir() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Quorvane/";
 }
 
 void MainFormTest::WriteTodaysReminders(std::vector<int32_t> pages) {
@@ -1054,6 +1095,290 @@ void MainFormTest::LogOptionWritesWarnings() {
   QCOMPARE(lines[2], "Data location: " + DataDir().toUtf8() + "\r");
   QVERIFY2(lines[4].startsWith("1. Error reading reminders\r"), lines[4].constData());
   QVERIFY(lines[lines.size() - 2].startsWith("Closed at "));
+}
+
+// The default notebook deleted, or a configured folder emptied: the start offers a new notebook
+// there instead of failing at every start; No ends the program with a message naming where the
+// folder is configured.
+void MainFormTest::MissingNotebookIsOfferedAgain_data() {
+  QTest::addColumn<bool>("keep_folder");
+  QTest::addColumn<bool>("yes");
+  QTest::newRow("folder deleted, Yes") << false << true;
+  QTest::newRow("folder deleted, No") << false << false;
+  QTest::newRow("folder emptied, Yes") << true << true;
+  QTest::newRow("folder emptied, No") << true << false;
+}
+
+void MainFormTest::MissingNotebookIsOfferedAgain() {
+  QFETCH(bool, keep_folder);
+  QFETCH(bool, yes);
+  const QString program =
+      FakeProgramDir("printf '230\\r\\n#%s#\\r\\n' \"$(date +%Y-%m-%d)\" > \"$1reminder.kzd\"\n");
+  QFile::copy(QUOR_BIN_DIR "/quorwd", program + "quorwd");
+  data_file_.clear();
+  const QString dir = PerUserDataDir();
+  QVERIFY(Start(program));
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
+  QCOMPARE(StoredDataDir(), dir);
+  CloseForm();
+
+  QVERIFY(QDir(dir).removeRecursively());
+  if (keep_folder) QVERIFY(QDir().mkpath(dir));
+  answer_yes_ = yes;
+  MainForm* form = Start(program, yes);
+  QVERIFY(form);
+  QCOMPARE(Texts(MessageKind::kQuestion),
+           QStringList{QString::fromStdString(quor::CreateQuestion(
+               dir.toStdString(),
+               keep_folder ? quor::NotebookState::kEmpty : quor::NotebookState::kMissing))});
+  if (yes) {
+    QVERIFY2(Texts(MessageKind::kWarning).isEmpty(), Summary().constData());
+    QVERIFY(!form->MustQuit);
+    QCOMPARE(form->txtTitle->text(),
+             QString::fromUtf8(quor::kWelcomeTitle.data(), int(quor::kWelcomeTitle.size())));
+    QVERIFY(QFileInfo::exists(dir + "quor.qdb"));
+  } else {
+    QCOMPARE(Texts(MessageKind::kWarning),
+             QStringList{"No notebook was opened: Quorvane ends.\r\nThe notebook folder " + dir +
+                         "\r\nis named in the setting DataDir of " +
+                         QSettings("Quorvane", "Quorvane").fileName() + "."});
+    QVERIFY(form->MustQuit);
+    QTRY_VERIFY(quit_called_);
+    QVERIFY(!QFileInfo::exists(dir + "quor.qdb"));
+  }
+  QCOMPARE(StoredDataDir(), dir);
+}
+
+// A first run whose data location cannot be written: the program ends with the reason, and the
+// setting is not recorded, so that the next start, once the location is sound, is a first run.
+void MainFormTest::FirstRunThatCannotMakeItsNotebookRecordsNothing() {
+  const QString program =
+      FakeProgramDir("printf '230\\r\\n#%s#\\r\\n' \"$(date +%Y-%m-%d)\" > \"$1reminder.kzd\"\n");
+  data_file_.clear();
+  const QString dir = PerUserDataDir();
+  QDir(dir).removeRecursively();
+  // A file where the folder should be: no folder can be made there, not even by root.
+  QVERIFY(QDir().mkpath(QFileInfo(dir.chopped(1)).path()));
+  QVERIFY(WriteFile(dir.chopped(1), "in the way"));
+  MainForm* form = Start(program, false);
+  QVERIFY(form);
+  const QStringList warnings = Texts(MessageKind::kWarning);
+  QCOMPARE(warnings.size(), 1);
+  QVERIFY2(warnings.first().contains(dir), qPrintable(warnings.first()));
+  QVERIFY(form->MustQuit);
+  QTRY_VERIFY(quit_called_);
+  QCOMPARE(StoredDataDir(), QString());
+  CloseForm();
+
+  QVERIFY(QFile::remove(dir.chopped(1)));
+  shown_.clear();
+  form = Start(program);
+  QVERIFY(form);
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
+  QCOMPARE(QString::fromStdString(form->DataDir), dir);
+  QCOMPARE(StoredDataDir(), dir);
+}
+
+// quorview NAME: a relative name is taken from the current directory; a notebook folder opens
+// directly; a name that cannot be used ends the program with its name and the reason, and never
+// opens the notebook of the setting instead.
+void MainFormTest::CommandLineNamesAFileOrAFolder_data() {
+  QTest::addColumn<QString>("arg");
+  QTest::addColumn<QString>("warning");  // %1: the test's root folder
+  QTest::addColumn<bool>("opens");
+  QTest::newRow("data directory file, relative") << "datadir.kzd"
+                                                 << "" << true;
+  QTest::newRow("notebook folder") << "data dir/"
+                                   << "" << true;
+  QTest::newRow("notebook folder without slash") << "./data dir"
+                                                 << "" << true;
+  QTest::newRow("missing file") << "nothere.kzd"
+                                << "Error reading data path\r\n%1/nothere.kzd\r\nNo such file "
+                                   "or directory"
+                                << false;
+  QTest::newRow("missing folder") << "gone/"
+                                  << "Error reading data path\r\n%1/gone/\r\nNo such file or "
+                                     "directory"
+                                  << false;
+  QTest::newRow("not a data directory file") << "data dir/notes.txt"
+                                             << "Error reading data path\r\n%1/data "
+                                                "dir/notes.txt\r\nBad magic number"
+                                             << false;
+  QTest::newRow("folder without notebook")
+      << "empty"
+      << "No notebook was opened: Quorvane ends.\r\nThe notebook folder %1/empty/\r\nis named "
+         "in the command line."
+      << false;
+}
+
+void MainFormTest::CommandLineNamesAFileOrAFolder() {
+  QFETCH(QString, arg);
+  QFETCH(QString, warning);
+  QFETCH(bool, opens);
+  const QString root = QFileInfo(root_->path()).canonicalFilePath();
+  QVERIFY(QDir().mkpath(root + "/empty"));
+  QVERIFY(WriteFile(DataDir() + "notes.txt", "Some notes"));
+  // A notebook of the setting that must never be opened in place of the one named.
+  const QString other = root + "/other/";
+  quor::CreateNotebook(other.toStdString());
+  SetStoredDataDir(other);
+  QVERIFY(QDir::setCurrent(root));
+  data_file_ = arg;
+  MainForm* form = Start(QString(), opens);
+  QVERIFY(form);
+  if (opens) {
+    QVERIFY2(shown_.isEmpty(), Summary().constData());
+    QCOMPARE(QString::fromStdString(form->DataDir), root + "/data dir/");
+    QCOMPARE(form->db->Key(), kHome);
+    QCOMPARE(form->txtTitle->text(), QString("Contents"));
+  } else {
+    QCOMPARE(Texts(MessageKind::kWarning), QStringList{warning.arg(root)});
+    QVERIFY(form->MustQuit);
+    QTRY_VERIFY(quit_called_);
+    QVERIFY(!QFileInfo::exists(root + "/empty/quor.qdb"));
+    QVERIFY(!form->db);  // nothing was opened, least of all the notebook of the setting
+  }
+}
+
+// A notebook the user may read but not write: viewed read-only, its pages, lists, Back and the
+// word search working, every command that would write disabled, and the window's own files kept
+// in the user's own folder for it and a private temporary folder.
+void MainFormTest::ReadOnlyNotebookIsViewedNotChanged() {
+  quor::RebuildWordIndex(DataDir().toStdString(), QUOR_BIN_DIR "/");
+  QFile::remove(DataDir() + "reminder.kzd");  // a scan is due: it cannot write here
+  {
+    quor::QuorDB db;
+    db.OpenQuor(DataDir().toStdString() + "quor", true);
+    db.SeekQuor(kFour);
+    db.SetReminder(DayNumber(quor::LocalToday()) - 1);
+    db.CloseQuor();
+  }
+  QFile::remove(DataDir() + "blank.htm");
+  const QStringList files_before = QDir(DataDir()).entryList(QDir::Files, QDir::Name);
+  quor::testing::ReadOnlyDir read_only(DataDir().toStdString());
+  if (!read_only.ok()) {
+    if (quor::testing::ReadOnlyDir::Required()) QFAIL(read_only.how().c_str());
+    QSKIP(read_only.how().c_str());
+  }
+
+  MainForm* form = Start();
+  QVERIFY(form);
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
+  QVERIFY(form->ReadOnly);
+  QVERIFY(form->db->ReadOnly());
+  QCOMPARE(form->StatusPanel[2]->text(), QString("Read-only"));
+  QCOMPARE(form->db->Key(), kHome);
+  QVERIFY(BodyText().contains("Contents"));
+  QCOMPARE(form->EditState, quor::kEditReadOnly);
+  const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                      "/Quorvane/notebooks/" +
+                      QString::fromStdString(quor::NotebookConfigFolderName(form->DataDir)) + "/";
+  QCOMPARE(QString::fromStdString(form->WorkDir), own);
+  QVERIFY(form->ExchangeDir != form->DataDir && form->ExchangeDir != form->WorkDir);
+  QCOMPARE(QFileInfo(QString::fromStdString(form->ExchangeDir)).permissions() &
+               (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup),
+           QFileDevice::Permissions());
+  QCOMPARE(QString::fromStdString(form->CommandFile),
+           QString::fromStdString(form->ExchangeDir) + "in.txt");
+  // The day's reminder scan ran, into the user's own folder.
+  QVERIFY(form->ReminderDate == quor::LocalToday());
+  QCOMPARE(form->ReminderList.Page(1), "4");
+  QVERIFY(QFileInfo::exists(own + "reminder.kzd"));
+
+  // Every command that would write is disabled, and stays so whatever the page.
+  for (const char* name : {"mnuFileCompact", "mnuFileReindex"}) {
+    QVERIFY2(!form->Action(name)->isEnabled(), name);
+  }
+  QVERIFY(!form->ToolbarButton("Edit")->isEnabled());
+  QVERIFY(form->Action("mnuFileExit")->isEnabled());
+  QVERIFY(form->Action("mnuViewMarked")->isEnabled());
+
+  ClickLink("#l3");
+  QTRY_COMPARE(form->db->Key(), kThree);
+  QCOMPARE(form->EditState, quor::kEditReadOnly);
+  form->Action("mnuGoNext")->trigger();
+  QCOMPARE(form->db->Key(), kChainTwo);
+  form->Action("mnuViewAttached")->trigger();
+  QCOMPARE(form->txtTitle->text(), QString("Attached Pages"));
+  QVERIFY(QFileInfo::exists(own + "attached.htm"));
+  form->Action("mnuViewReminders")->trigger();
+  QCOMPARE(form->txtTitle->text(), QString("Reminders"));
+  QVERIFY(BodyText().contains("Page four"));
+  form->Action("mnuViewRecent")->trigger();
+  QCOMPARE(form->txtTitle->text(), QString("Recently-Viewed Pages"));
+  form->Action("mnuGoBack")->trigger();
+  QTRY_COMPARE(form->txtTitle->text(), QString("Reminders"));
+  form->Action("mnuGoBack")->trigger();
+  QTRY_COMPARE(form->txtTitle->text(), QString("Attached Pages"));
+  form->Action("mnuGoBack")->trigger();
+  QCOMPARE(form->db->Key(), kChainTwo);
+  QVERIFY(!form->Action("mnuFileCompact")->isEnabled());
+  QVERIFY(!form->ToolbarButton("Edit")->isEnabled());
+
+  // The word search, through the window's folders.
+  quor::WordEngine engine(form->ProgramDir, form->DataDir);
+  engine.SetExchangeDir(form->ExchangeDir);
+  QStringList engine_warnings;
+  engine.SetWarning(
+      [&](const std::string& text) { engine_warnings << QString::fromStdString(text); });
+  const quor::SearchResult found = quor::SearchWords(engine, "chain");
+  QVERIFY2(found.ok, qPrintable(engine_warnings.join(" | ")));
+  QVERIFY(std::count(found.references.begin(), found.references.end(), kChainTwo) == 1 &&
+          std::count(found.references.begin(), found.references.end(), kChainThree) == 1);
+
+  // A second window on the same notebook is refused, as for any notebook.
+  {
+    quor::StartOptions options;
+    options.program_dir = QUOR_BIN_DIR "/";
+    options.data_file_arg = data_file_.toStdString();
+    MainForm second(options);
+    second.on_quit = [] {};
+    second.Load();
+    QVERIFY(second.MustQuit);
+    QVERIFY2(Texts(MessageKind::kWarning).size() == 1 &&
+                 Texts(MessageKind::kWarning).first().contains("Database currently in use"),
+             Summary().constData());
+  }
+  shown_.clear();
+
+  CloseForm();
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
+  QVERIFY(QFileInfo::exists(own + "quor.ini"));
+  read_only.Restore();
+  QCOMPARE(QDir(DataDir()).entryList(QDir::Files, QDir::Name), files_before);
+
+  QVERIFY(!QFileInfo::exists(DataDir() + "blank.htm"));
+  QVERIFY(QFileInfo::exists(own + "blank.htm"));
+
+  // The next start reads the user's own settings again: the pages viewed are recent ones.
+  quor::testing::ReadOnlyDir again(DataDir().toStdString());
+  QVERIFY2(again.ok(), again.how().c_str());
+  form = Start();
+  QVERIFY(form);
+  QStringList recent;
+  for (int i = 1; i <= form->RecentList.FindLast(); ++i) {
+    recent << QString::fromStdString(form->RecentList.Page(i));
+  }
+  QVERIFY2(recent.contains("quor:5"), qPrintable(recent.join(" ")));
+}
+
+// No saved place and no desktop to maximize the window: its normal size is three quarters of the
+// screen, centred, not the minimum size in the corner.
+void MainFormTest::FirstWindowGetsThreeQuartersOfTheScreen() {
+  quor::StartOptions options;
+  options.program_dir = QUOR_BIN_DIR "/";
+  options.data_file_arg = data_file_.toStdString();
+  MainForm form(options);
+  form.Load();
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
+  QCOMPARE(form.settings.WinState, int16_t(2));
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.showNormal();
+  const QRect screen = form.screen()->geometry();
+  QTRY_COMPARE(form.size(), QSize(screen.width() * 3 / 4, screen.height() * 3 / 4));
+  QCOMPARE(form.pos(), QPoint(screen.x() + screen.width() / 8, screen.y() + screen.height() / 8));
+  form.close();
 }
 
 int main(int argc, char** argv) {

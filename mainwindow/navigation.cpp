@@ -69,7 +69,7 @@ int MainForm::GetPageSource(const QString& link) const {
 
 std::string MainForm::SpecialFileName(int n) const {
   if (n < 1 || n > static_cast<int>(std::size(kSpecialPages))) return {};
-  return DataDir + kSpecialPages[n - 1].file;
+  return WorkDir + kSpecialPages[n - 1].file;
 }
 
 QString MainForm::SpecialLinkFile(const QString& link) {

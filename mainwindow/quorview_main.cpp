@@ -1,9 +1,10 @@
 // quorview: the notebook's window.
 //
-//   quorview [--log] [DATAFILE]
+//   quorview [--log] [NOTEBOOK]
 //
-// DATAFILE names the data directory file to read instead of "datadir.kzd" in the program's
-// directory. Exit status 0 after a normal close, 1 when start-up failed, 2 for a bad command line.
+// NOTEBOOK is a notebook folder or a data directory file to read instead of "datadir.kzd" in the
+// program's directory; a relative name is taken from the current directory. Exit status 0 after
+// a normal close, 1 when start-up failed, 2 for a bad command line.
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
@@ -18,25 +19,32 @@ namespace {
 constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
-    "Usage: quorview [--log] [DATAFILE]\n"
+    "Usage: quorview [--log] [NOTEBOOK]\n"
     "Opens the Quorvane notebook window.\n"
     "\n"
-    "  DATAFILE    a data directory file to read instead of \"datadir.kzd\" in the program's\n"
-    "              directory (its first line is 231, its second the notebook's directory)\n"
+    "  NOTEBOOK    a notebook folder (as made by \"quortool create DIR\"), or a data\n"
+    "              directory file (its first line is 231, its second the notebook's folder)\n"
+    "              read instead of \"datadir.kzd\" in the program's directory. A relative\n"
+    "              name is taken from the current directory; a name that cannot be used is\n"
+    "              an error\n"
     "  --log       write warnings and errors of this run to \"quor.log\" in the notebook\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
-    "Without DATAFILE or \"datadir.kzd\", the notebook directory comes from the setting DataDir\n"
-    "(~/.config/Quorvane/Quorvane.conf, group [Settings]). When none is set, the first run uses\n"
-    "~/.local/share/Quorvane/ (the XDG data home), records it there, and creates a new notebook\n"
-    "with a welcome page.\n";
+    "Without NOTEBOOK or \"datadir.kzd\", the notebook folder comes from the setting DataDir\n"
+    "(~/.config/Quorvane/Quorvane.conf, group [Settings]). When none is set, the first run\n"
+    "creates a new notebook with a welcome page in ~/.local/share/Quorvane/ (the XDG data home)\n"
+    "and records it there. A configured folder that is missing or holds no notebook is offered\n"
+    "to be made again.\n"
+    "\n"
+    "A notebook you may read but not write opens read-only; its settings and reminder lists are\n"
+    "then kept in ~/.config/Quorvane/notebooks/.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   quor::StartOptions options;
-  std::string data_file;
+  std::string notebook;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -53,11 +61,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quorview: unknown option %s\n%s", arg.c_str(), kUsage);
       return kExitUsage;
     } else {
-      if (!data_file.empty()) data_file += ' ';
-      data_file += arg;
+      if (!notebook.empty()) notebook += ' ';
+      notebook += arg;
     }
   }
-  options.data_file_arg = data_file;
+  options.data_file_arg = notebook;
 
   quor::Browser::RegisterSchemes();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -32,20 +32,26 @@ QString MessageText(const QByteArray& bytes) {
 }  // namespace
 
 void MainForm::StartReminders() {
-  const std::string kzd = DataDir + kReminderFileName;
+  const std::string kzd = WorkDir + kReminderFileName;
   KillFile(kzd);
 
   const QString program = FromPath(ProgramDir) + QLatin1String(kRemindProgram);
   const QString data_dir = FromPath(DataDir);
+  // The scanner of a notebook that cannot be written leaves its files in the window's own folder.
+  QStringList arguments;
+  if (WorkDir != DataDir) arguments << QStringLiteral("--output") << FromPath(WorkDir);
+  arguments << data_dir;
   auto* scanner = new QProcess(this);
   scanner->setProgram(program);
-  scanner->setArguments({data_dir});
+  scanner->setArguments(arguments);
   scanner->setProcessChannelMode(QProcess::SeparateChannels);
   scanner->setStandardOutputFile(QProcess::nullDevice());
   scanner->start();
   if (!scanner->waitForStarted()) {
-    ShowWarning(QStringLiteral("Could not run this command:\r\n\"%1\" \"%2\"\r\n%3")
-                    .arg(program, data_dir, scanner->errorString()));
+    QString command = QLatin1Char('"') + program + QLatin1Char('"');
+    for (const QString& argument : arguments) command += QStringLiteral(" \"%1\"").arg(argument);
+    ShowWarning(QStringLiteral("Could not run this command:\r\n%1\r\n%2")
+                    .arg(command, scanner->errorString()));
     scanner->deleteLater();
     return;
   }

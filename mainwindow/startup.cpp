@@ -8,12 +8,14 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
 
 #include "mainwindow/browser.h"
 #include "mainwindow/core/data_dir.h"
 #include "mainwindow/core/normalize_dir.h"
+#include "mainwindow/core/notebook_access.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
@@ -28,19 +30,16 @@ constexpr char kOrganisation[] = "Quorvane";
 constexpr char kApplication[] = "Quorvane";
 constexpr char kDataDirKey[] = "Settings/DataDir";
 constexpr char kBlankTitle[] = "Loading...";
-constexpr char kDataFileName[] = "quor.qdb";
-constexpr char kIndexFileName[] = "quor.ix0";
 
 std::string RegistryDataDir() {
   QSettings store(QString::fromUtf8(kOrganisation), QString::fromUtf8(kApplication));
   return store.value(QString::fromUtf8(kDataDirKey)).toString().toStdString();
 }
 
-// The data directory file the command line names, or "datadir.kzd", taken in ProgramDir.
-bool DataDirFileExists(const std::string& command_line, const std::string& program_dir) {
-  QString name = QString::fromStdString(command_line).trimmed();
-  if (name.isEmpty()) name = QString::fromUtf8(kDataDirFileName);
-  return QFileInfo(QDir(FromPath(program_dir)).filePath(name)).isFile();
+void RecordDataDir(const std::string& data_dir) {
+  QSettings store(QString::fromUtf8(kOrganisation), QString::fromUtf8(kApplication));
+  store.setValue(QString::fromUtf8(kDataDirKey), FromPath(data_dir));
+  store.sync();
 }
 
 // The data directory an installer would set up for this user: the XDG data home's "Quorvane/".
@@ -49,23 +48,32 @@ std::string PerUserDataDir() {
   return NormalizeDir(ToPath(base + QStringLiteral("/Quorvane/")));
 }
 
-// A data directory that exists but holds no notebook gets a new one, with its welcome home
-// page, whose words go into the word index at once so that a search finds it; an empty data
-// file has no home page to start on. When the words cannot be indexed (no engine beside the
-// program), the notebook is made all the same and the next rebuild of the index takes them in.
-void MakeNotebookIfMissing(const std::string& data_dir, const std::string& program_dir) {
-  if (data_dir.empty()) return;
-  const QDir dir(FromPath(data_dir));
-  if (!dir.exists()) return;
-  if (dir.exists(QString::fromUtf8(kDataFileName)) ||
-      dir.exists(QString::fromUtf8(kIndexFileName))) {
-    return;
+// Which file or setting names the data directory, for the message of a refused new notebook.
+QString WhereNamed(const DataDirFound& found) {
+  switch (found.source) {
+    case DataDirSource::kSetting:
+      return QStringLiteral("the setting DataDir of ") +
+             QSettings(QString::fromUtf8(kOrganisation), QString::fromUtf8(kApplication))
+                 .fileName();
+    case DataDirSource::kCommandLineFolder:
+      return QStringLiteral("the command line");
+    default:
+      return FromPath(found.named);
   }
+}
+
+// A new notebook, with its welcome home page, whose words go into the word index at once so
+// that a search finds it. When the words cannot be indexed (no engine beside the program), the
+// notebook is made all the same and the next rebuild of the index takes them in. False after a
+// message when no notebook could be made.
+bool MakeNotebook(const std::string& data_dir, const std::string& program_dir) {
   try {
     CreateIndexedNotebook(data_dir, program_dir);
+    return true;
   } catch (const std::exception& e) {
     ShowWarning(QStringLiteral("Could not create a new notebook in %1\r\n%2")
                     .arg(FromPath(data_dir), QString::fromStdString(e.what())));
+    return false;
   }
 }
 
@@ -83,23 +91,16 @@ void MainForm::Load() {
       NormalizeDir(options_.program_dir.empty() ? ToPath(QCoreApplication::applicationDirPath())
                                                 : options_.program_dir);
 
-  const bool configured =
-      DataDirFileExists(options_.data_file_arg, ProgramDir) || !RegistryDataDir().empty();
-  DataDir = GetDataDir(options_.data_file_arg, ProgramDir, RegistryDataDir,
-                       [](const std::string& text) { ShowWarning(FromCp1252(text)); });
-  if (!configured && options_.first_run) {
-    // First run: set up the per-user data directory as an installer would, and remember it.
-    DataDir = PerUserDataDir();
-    QDir().mkpath(FromPath(DataDir));
-    QSettings store(QString::fromUtf8(kOrganisation), QString::fromUtf8(kApplication));
-    store.setValue(QString::fromUtf8(kDataDirKey), FromPath(DataDir));
-    store.sync();
-  }
-  MakeNotebookIfMissing(DataDir, ProgramDir);
+  const bool have_notebook = ChooseNotebook();
+  WorkDir = DataDir;
+  ExchangeDir = DataDir;
+  if (have_notebook) ChooseFolders();
 
   DatabaseBase = DataDir + "quor";
   BlankPage = DataDir + "blank.htm";
-  Log.InitLog(LogSetup{DataDir + "quor.log", kProgramTitle, VersionText, ProgramDir, DataDir});
+  // A notebook that cannot be written keeps a blank page of its own only when it has none.
+  if (ReadOnly && !QFileInfo::exists(FromPath(BlankPage))) BlankPage = WorkDir + "blank.htm";
+  Log.InitLog(LogSetup{WorkDir + "quor.log", kProgramTitle, VersionText, ProgramDir, DataDir});
   Log.SetLogOn(options_.log_on);
   SetLogSink([this](const QString& text) { Log.WriteLog(ToCp1252(text)); });
 
@@ -110,18 +111,81 @@ void MainForm::Load() {
   ReminderList.Initialize(kReminderListSize);
   HelpFile = ToPath(HelpDir());
   SetHelpContext(this, kHelpMainForm);
-  IniPath = DataDir + kIniFileName;
+  IniPath = WorkDir + kIniFileName;
 
   load_done_ = true;
-  if (!StartUpSteps()) MustQuit = true;
+  if (!have_notebook || !StartUpSteps()) {
+    MustQuit = true;
+    return;
+  }
+  // Only a notebook that opened is remembered: a data directory that could not be made or
+  // opened is looked for again at the next start.
+  if (record_data_dir_) RecordDataDir(DataDir);
+}
+
+bool MainForm::ChooseNotebook() {
+  DataDirFound found =
+      FindDataDir(options_.data_file_arg, NormalizeDir(ToPath(QDir::currentPath())), ProgramDir,
+                  RegistryDataDir, [](const std::string& text) { ShowWarning(FromCp1252(text)); });
+  if (found.source == DataDirSource::kNone && found.error.empty()) {
+    // Nothing configured: the first run sets up the per-user data directory as an installer
+    // would. Without first_run the bare file names of the current directory are opened.
+    if (!options_.first_run) return true;
+    found.data_dir = PerUserDataDir();
+  }
+  DataDir = found.data_dir;
+  const NotebookState state = GetNotebookState(DataDir);
+  const StartChoice choice = ChooseStart(found.source, state, !found.error.empty());
+  switch (choice.action) {
+    case StartAction::kFail:
+      ShowWarning(QString::fromStdString(found.error.empty() ? "Error reading data path\r\n" +
+                                                                   DataDir + "\r\nNo such folder"
+                                                             : found.error));
+      return false;
+    case StartAction::kAskCreate:
+      if (!AskYesNo(QString::fromStdString(CreateQuestion(DataDir, state)))) {
+        ShowWarning(QString::fromStdString(NotCreatedMessage(DataDir, ToPath(WhereNamed(found)))));
+        return false;
+      }
+      if (!MakeNotebook(DataDir, ProgramDir)) return false;
+      break;
+    case StartAction::kCreate:
+      if (!MakeNotebook(DataDir, ProgramDir)) return false;
+      break;
+    case StartAction::kOpen:
+      break;
+  }
+  record_data_dir_ = choice.record_setting;
+  return true;
+}
+
+void MainForm::ChooseFolders() {
+  ReadOnly = OpenReadOnly(GetNotebookAccess(DataDir));
+  if (!ReadOnly) return;
+  // The user's own folder for this notebook keeps its settings, reminder files, list pages and
+  // log from one run to the next; the engine's command and answer files go to a private
+  // temporary folder that ends with the window.
+  exchange_dir_ =
+      std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quorvane-XXXXXX"));
+  const std::string temporary =
+      exchange_dir_->isValid() ? NormalizeDir(ToPath(exchange_dir_->path())) : std::string();
+  const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                      QStringLiteral("/Quorvane/notebooks/") +
+                      QString::fromStdString(NotebookConfigFolderName(DataDir)) +
+                      QStringLiteral("/");
+  WorkDir = QDir().mkpath(own) ? ToPath(own) : temporary;
+  ExchangeDir = temporary.empty() ? WorkDir : temporary;
 }
 
 bool MainForm::StartUpSteps() {
   try {
     db = std::make_unique<QuorDB>();
-    db->OpenQuor(DatabaseBase, true);
+    db->OpenQuor(DatabaseBase, true,
+                 ReadOnly ? QuorDB::OpenMode::kReadOnly : QuorDB::OpenMode::kReadWrite);
+    if (ReadOnly) ApplyReadOnly();
     Marks.Clear();
-    const std::string ini_warning = ReadIni(IniPath, settings);
+    const std::string ini_warning =
+        ReadIni(ReadOnly ? SettingsFileToRead(IniPath, DataDir + kIniFileName) : IniPath, settings);
     if (!ini_warning.empty()) ShowWarning(FromCp1252(ini_warning));
 
     ReminderDate = ReadRemindersFile();
@@ -137,8 +201,8 @@ bool MainForm::StartUpSteps() {
     rdrec(rn, true);
     BlankURL = Web1->LocationURL();
     EnableBack(false);
-    CommandFile = DataDir + "in.txt";
-    AnswerFile = DataDir + "out.txt";
+    CommandFile = ExchangeDir + "in.txt";
+    AnswerFile = ExchangeDir + "out.txt";
     KillFile(CommandFile);
     PlaceWindow();
     FindText.clear();
@@ -152,22 +216,15 @@ bool MainForm::StartUpSteps() {
 }
 
 void MainForm::PlaceWindow() {
-  // Sizes below the minimum are raised to 5000 twips by the window's minimum size.
-  resize(TwipsToPixelsX(this, settings.WinWidth), TwipsToPixelsY(this, settings.WinHeight));
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-  const int screen_width = PixelsToTwipsX(this, area.width());
-  const int screen_height = PixelsToTwipsY(this, area.height());
-  const int width = std::max(settings.WinWidth, PixelsToTwipsX(this, minimumWidth()));
-  const int height = std::max(settings.WinHeight, PixelsToTwipsY(this, minimumHeight()));
-  if (settings.WinTop < 0) settings.WinTop = 0;
-  if (settings.WinTop + height > screen_height) settings.WinTop = screen_height - height;
-  if (settings.WinLeft < 0) settings.WinLeft = 0;
-  if (settings.WinLeft + width > screen_width) settings.WinLeft = screen_width - width;
-  move(area.x() + TwipsToPixelsX(this, settings.WinLeft),
-       area.y() + TwipsToPixelsY(this, settings.WinTop));
-  if (settings.WinState != 0) settings.WinState = 2;
-  setWindowState(settings.WinState == 0 ? Qt::WindowNoState : Qt::WindowMaximized);
+  const int min_size =
+      std::max(PixelsToTwipsX(this, minimumWidth()), PixelsToTwipsY(this, minimumHeight()));
+  const WindowPlace place = WindowPlaceFor(settings, PixelsToTwipsX(this, area.width()),
+                                           PixelsToTwipsY(this, area.height()), min_size);
+  resize(TwipsToPixelsX(this, place.width), TwipsToPixelsY(this, place.height));
+  move(area.x() + TwipsToPixelsX(this, place.left), area.y() + TwipsToPixelsY(this, place.top));
+  setWindowState(place.state == 0 ? Qt::WindowNoState : Qt::WindowMaximized);
 }
 
 void MainForm::Shutdown() {

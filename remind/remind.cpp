@@ -29,12 +29,14 @@ class Run {
            VersionText(kVersionMajor, kVersionMinor));
       return kNoDataDirectory;
     }
-    log_.InitLog(LogSetup{data_dir + kLogFileName, kTitle,
+    const std::string output_dir =
+        setup_.output_dir.empty() ? data_dir : NormalizeDir(setup_.output_dir);
+    log_.InitLog(LogSetup{output_dir + kLogFileName, kTitle,
                           VersionText(kVersionMajor, kVersionMinor), program_dir, data_dir,
                           /*blank_line_before_message=*/true});
     if (setup_.now_text) log_.SetClock(setup_.now_text);
     log_.SetLogOn(true);
-    const int status = ReadDB(data_dir, data_dir + "quor");
+    const int status = ReadDB(output_dir, data_dir + "quor");
     // A run that could not open the notebook ends at once, without the closing lines.
     if (status != kDatabaseUnreadable && status != kIndexUnreadable) log_.CloseLog();
     return status;
@@ -53,7 +55,8 @@ class Run {
     setup_.warnings->flush();
   }
 
-  int ReadDB(const std::string& data_dir, const std::string& quor_name) {
+  // Reads the notebook quor_name and writes the reminder files into output_dir.
+  int ReadDB(const std::string& output_dir, const std::string& quor_name) {
     const std::string data_path = quor_name + ".qdb";
     log_.WriteLog("Database filename: " + data_path);
 
@@ -99,13 +102,13 @@ class Run {
     // The page first: when "reminder.kzd" appears, the window may go on at once. A page that
     // cannot be written does not keep the window from its list (it writes its own page).
     try {
-      WriteFileAtomic(data_dir + kPageFileName, ReminderPage(setup_.today_text, scan.due));
+      WriteFileAtomic(output_dir + kPageFileName, ReminderPage(setup_.today_text, scan.due));
     } catch (const AtomicFileError& e) {
       Warn(e.what());
       status = kCannotWriteReminders;
     }
     try {
-      WriteReminders(data_dir, setup_.today, keys);
+      WriteReminders(output_dir, setup_.today, keys);
     } catch (const AtomicFileError& e) {
       Warn(e.what());
       status = kCannotWriteReminders;

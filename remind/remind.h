@@ -7,6 +7,10 @@
 // are put right). Warnings go to standard error under the heading "Quorvane Reminders", and every
 // warning and the course of the run go to the log "quor2.log" in the data directory.
 //
+// `remind --output FOLDER DATA_DIRECTORY` writes both reminder files and the log into FOLDER
+// instead, for a notebook the user may not write (the window keeps its own files for it
+// elsewhere); the data directory is then only read.
+//
 // Both reminder files are written under temporary names and renamed when complete, "reminder.htm"
 // first: once "reminder.kzd" exists the window may read it, and it is never half written.
 #ifndef QUOR_REMIND_REMIND_H_
@@ -43,6 +47,7 @@ inline constexpr char kPageFileName[] = "reminder.htm";
 
 struct RemindSetup {
   std::string command_line;  // the data directory as given
+  std::string output_dir;    // where the reminder files and the log go; empty: the data directory
   std::string program_dir;   // directory of the program file
   std::chrono::year_month_day today;
   std::string today_text;                 // today in the short date form, for "reminder.htm"

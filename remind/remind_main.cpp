@@ -1,5 +1,5 @@
-// remind DATA_DIRECTORY: writes the list of due reminders of the notebook in DATA_DIRECTORY.
-// Exit statuses: see remind/remind.h.
+// remind [--output FOLDER] DATA_DIRECTORY: writes the list of due reminders of the notebook in
+// DATA_DIRECTORY, into DATA_DIRECTORY or FOLDER. Exit statuses: see remind/remind.h.
 #include <clocale>
 #include <ctime>
 #include <filesystem>
@@ -14,9 +14,14 @@
 int main(int argc, char** argv) {
   std::setlocale(LC_TIME, "");
   quor::remind::RemindSetup setup;
+  int first = 1;
+  if (argc > 3 && std::string(argv[1]) == "--output") {
+    setup.output_dir = argv[2];
+    first = 3;
+  }
   // Several arguments are a data directory with blanks that reached us unquoted.
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) setup.command_line += ' ';
+  for (int i = first; i < argc; ++i) {
+    if (i > first) setup.command_line += ' ';
     setup.command_line += argv[i];
   }
   std::error_code ec;

@@ -206,6 +206,25 @@ TEST_F(RemindTest, DataDirectoryFormsOfTheCommandLine) {
   }
 }
 
+// A notebook the user may not write: the reminder files and the log go to the folder named by
+// --output, and nothing is written beside the notebook.
+TEST_F(RemindTest, OutputFolderTakesTheFilesOfAReadOnlyNotebook) {
+  WriteNotebook(FileHeader(2) + Copy('A', 1, "01011990", "Old") +
+                Copy('A', 2, Mdy(Shift(today_, 1)), "Tomorrow"));
+  const fs::path out = root_ / "own folder";
+  fs::create_directories(out);
+  const auto before = fs::last_write_time(dir_);
+  ASSERT_EQ(Remind("--output '" + out.string() + "' '" + dir_.string() + "'"), kOk) << Stderr();
+  EXPECT_EQ(Read(out / "reminder.kzd"), KzdOf({1}));
+  EXPECT_EQ(Read(out / "reminder.htm"), HtmHead() + "1. Old<BR>\r\n\r\n</P></BODY></HTML>\r\n");
+  EXPECT_NE(Read(out / "quor2.log").find("Database filename: " + dir_.string() + "/quor.qdb"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "reminder.kzd"));
+  EXPECT_FALSE(fs::exists(dir_ / "reminder.htm"));
+  EXPECT_FALSE(fs::exists(dir_ / "quor2.log"));
+  EXPECT_EQ(fs::last_write_time(dir_), before);
+}
+
 TEST_F(RemindTest, NoArgumentWarnsAndWritesNothing) {
   for (const std::string args : {"", "'  \"\" '"}) {
     SCOPED_TRACE(args);

@@ -205,9 +205,10 @@ void QuorDB::SetPreviousRecord(int32_t n) {
 
 // --- Opening and closing -----------------------------------------------------------------------
 
-void QuorDB::OpenQuor(const std::string& QuorName, bool DoLock) {
+void QuorDB::OpenQuor(const std::string& QuorName, bool DoLock, OpenMode mode) {
   if (is_open_ || lock_fd_ >= 0) CloseQuor();
   is_open_ = false;
+  const bool read_only = mode == OpenMode::kReadOnly;
   data_path_ = QuorName + std::string(kDataExtension);
   index_path_ = QuorName + std::string(kIndexExtension);
   std::string reason;
@@ -216,13 +217,18 @@ void QuorDB::OpenQuor(const std::string& QuorName, bool DoLock) {
   if (DoLock) {
     // flock locks belong to the open file, so a second open in this same process is refused as
     // well; O_CLOEXEC keeps the engine and the scanner from inheriting the lock.
+    // flock needs no write access, so a read-only open still keeps out a second window.
     const std::string lock_path = QuorName + std::string(kLockExtension);
-    lock_fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    lock_fd_ = read_only ? ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC)
+                         : ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lock_fd_ < 0) {
-      reason = ErrorText(errno);
+      // No lock file in a notebook that cannot be written: no window has it open for writing.
+      if (!(read_only && errno == ENOENT)) reason = ErrorText(errno);
     } else if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
       reason = errno == EWOULDBLOCK ? "Database currently in use" : ErrorText(errno);
       CloseFd(&lock_fd_);
+    } else if (read_only) {
+      // The file stays as it is.
     } else if (std::string now; ReadAt(lock_fd_, 0, 16, &now) == 0 && now == kLockFileContent) {
       // Already says "1": left as it is, which spares a metadata write at every start.
     } else if (::ftruncate(lock_fd_, 0) != 0 || WriteAllAt(lock_fd_, 0, kLockFileContent) != 0) {
@@ -249,7 +255,8 @@ void QuorDB::OpenQuor(const std::string& QuorName, bool DoLock) {
   }
 
   if (reason.empty()) {
-    index_fd_ = ::open(index_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    index_fd_ = read_only ? ::open(index_path_.c_str(), O_RDONLY | O_CLOEXEC)
+                          : ::open(index_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (index_fd_ < 0) reason = ErrorText(errno);
   }
 
@@ -267,11 +274,13 @@ void QuorDB::OpenQuor(const std::string& QuorName, bool DoLock) {
   header_c_ = header.header_c;
   header_d_ = header.header_d;
   home_key_ = header.home_key;
+  read_only_ = read_only;
   is_open_ = true;
 }
 
 void QuorDB::CloseQuor() {
   is_open_ = false;
+  read_only_ = false;
   key_ = 0;
   CloseFd(&data_fd_);
   CloseFd(&index_fd_);
@@ -420,6 +429,8 @@ int64_t QuorDB::DataSize() {
 }
 
 int QuorDB::OpenForWriting() {
+  // Every change comes through here before it touches a file.
+  if (read_only_) RaiseError(std::string(kReadOnlyNotebook));
   int fd = ::open(data_path_.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0)
     RaiseError("Error writing Quorvane database\r\n" + data_path_ + "\r\n" + ErrorText(errno));

@@ -46,6 +46,8 @@ inline constexpr std::string_view kTextStillSealed =
     "The text of this page is still encrypted: open it with its password first.";
 inline constexpr std::string_view kEncryptedTextDamaged =
     "The encrypted text of this page is damaged.";
+inline constexpr std::string_view kReadOnlyNotebook =
+    "The notebook is open read-only: it cannot be changed.";
 
 class QuorDB {
  public:
@@ -92,11 +94,20 @@ class QuorDB {
   bool IsOpen() const { return is_open_; }
 
   // --- Opening and reading ---------------------------------------------------------------------
+  enum class OpenMode {
+    kReadWrite,
+    // For a notebook this process may read but not write: nothing is created or written. The
+    // index must exist. The lock file, when there is one, is opened for reading and locked all
+    // the same, so a notebook open elsewhere is refused; without one no lock is taken. Every
+    // change then throws kReadOnlyNotebook before touching a file.
+    kReadOnly,
+  };
   // Opens QuorName + ".qdb" / ".ix0" (created empty when missing) and, with DoLock, takes an
   // exclusive lock on QuorName + ".lck" held until CloseQuor. Throws "Error opening Quorvane
   // database" CR LF data path CR LF reason; reasons include "Database currently in use" and
   // "Invalid database format". The current record is left as it was.
-  void OpenQuor(const std::string& QuorName, bool DoLock);
+  void OpenQuor(const std::string& QuorName, bool DoLock, OpenMode mode = OpenMode::kReadWrite);
+  bool ReadOnly() const { return read_only_; }
   // Closes the files and releases the lock; Key becomes 0. Never throws.
   void CloseQuor();
   // Makes the current page the home page (file header rewritten). "No current record." when Key
@@ -170,6 +181,7 @@ class QuorDB {
   void ForgetSecrets();
 
   bool is_open_ = false;
+  bool read_only_ = false;
   int data_fd_ = -1;
   int index_fd_ = -1;
   int lock_fd_ = -1;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "store/read_only_test_util.h"
 #include "store/store_test_util.h"
 
 namespace quor {
@@ -405,6 +406,102 @@ TEST_F(QuorDbTest, LockIsReleasedOnCloseAndAStaleLockFileDoesNotBlock) {
   QuorDB reader;
   reader.OpenQuor(nb_.base(), false);  // without the lock, like a reader
   reader.CloseQuor();
+}
+
+// A notebook on a read-only folder: the ordinary open fails, the read-only one reads every page,
+// keeps a second window out through the lock file, and refuses every change before it touches a
+// file.
+TEST_F(QuorDbTest, ReadOnlyOpenOfAnUnwritableNotebook) {
+  const int32_t first = AddPage("First", "<P>one</P>");
+  const int32_t second = AttachPage(first, "Second");
+  db_.SeekQuor(first);
+  db_.SetHomePage();
+  db_.CloseQuor();
+  const std::string data_before = nb_.data();
+  const std::string index_before = nb_.index();
+
+  testing::ReadOnlyDir read_only(nb_.dir());
+  if (!read_only.ok()) {
+    if (testing::ReadOnlyDir::Required()) FAIL() << read_only.how();
+    GTEST_SKIP() << read_only.how();
+  }
+  QuorDB writer;
+  EXPECT_THROW(writer.OpenQuor(nb_.base(), true), QuorError);
+
+  db_.OpenQuor(nb_.base(), true, QuorDB::OpenMode::kReadOnly);
+  EXPECT_TRUE(db_.ReadOnly());
+  db_.MoveHome();
+  EXPECT_EQ(db_.Key(), first);
+  EXPECT_EQ(db_.Text(), "<P>one</P>");
+  db_.SeekQuor(second);
+  EXPECT_EQ(db_.Title(), "Second");
+  EXPECT_EQ(db_.PreviousRecord(), first);
+
+  // One window at a time, read-only or not.
+  QuorDB other;
+  try {
+    other.OpenQuor(nb_.base(), true, QuorDB::OpenMode::kReadOnly);
+    ADD_FAILURE() << "a second read-only open was let in";
+  } catch (const QuorError& e) {
+    EXPECT_EQ(std::string(e.what()), "Error opening Quorvane database\r\n" + nb_.data_path() +
+                                         "\r\nDatabase currently in use");
+  }
+
+  const std::string refused(kReadOnlyNotebook);
+  const std::function<void()> changes[] = {
+      [&] {
+        db_.AddNew();
+        db_.SetTitle("new");
+        db_.Update();
+      },
+      [&] {
+        db_.SeekQuor(second);
+        db_.Edit();
+        db_.SetText("<P>changed</P>");
+        db_.Update();
+      },
+      [&] {
+        db_.SeekQuor(second);
+        db_.Delete();
+      },
+      [&] {
+        db_.SeekQuor(second);
+        db_.Protect();
+      },
+      [&] {
+        db_.SeekQuor(second);
+        db_.SetHomePage();
+      },
+      [&] {
+        db_.SeekQuor(second);
+        db_.SetReminder(40000);
+      },
+      [&] {
+        db_.SeekQuor(first);
+        db_.NoNext();
+      },
+  };
+  for (const auto& change : changes) ExpectError(change, refused);
+  db_.CloseQuor();
+  read_only.Restore();
+  EXPECT_EQ(nb_.data(), data_before);
+  EXPECT_EQ(nb_.index(), index_before);
+
+  // A read-only folder that never had a lock file (a notebook copied onto read-only media).
+  std::filesystem::remove(nb_.lock_path());
+  testing::ReadOnlyDir without_lock(nb_.dir());
+  ASSERT_TRUE(without_lock.ok()) << without_lock.how();
+  db_.OpenQuor(nb_.base(), true, QuorDB::OpenMode::kReadOnly);
+  db_.MoveHome();
+  EXPECT_EQ(db_.Title(), "First");
+  db_.CloseQuor();
+  // Nor is a missing index made.
+  without_lock.Restore();
+  std::filesystem::remove(nb_.index_path());
+  testing::ReadOnlyDir without_index(nb_.dir());
+  ASSERT_TRUE(without_index.ok()) << without_index.how();
+  EXPECT_THROW(db_.OpenQuor(nb_.base(), true, QuorDB::OpenMode::kReadOnly), QuorError);
+  EXPECT_FALSE(db_.IsOpen());
 }
 
 TEST_F(QuorDbTest, CapacityRefusalsWriteNothing) {

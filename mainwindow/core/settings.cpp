@@ -1,5 +1,6 @@
 #include "mainwindow/core/settings.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -80,6 +81,29 @@ std::string ReadFrom(DelimitedReader in, Settings& s) {
 
 Settings::Settings() : RecentList(kRecentListSize), SearchList(kSearchListSize) {
   DefaultStyle(*this);
+}
+
+WindowPlace WindowPlaceFor(Settings& s, int32_t screen_width, int32_t screen_height,
+                           int32_t min_size) {
+  if (s.WinState != 0) s.WinState = 2;
+  WindowPlace place;
+  place.state = s.WinState;
+  if (s.WinWidth == 0 && s.WinHeight == 0) {
+    place.width = std::max(screen_width / 4 * 3, min_size);
+    place.height = std::max(screen_height / 4 * 3, min_size);
+    place.left = std::max(0, (screen_width - place.width) / 2);
+    place.top = std::max(0, (screen_height - place.height) / 2);
+    return place;
+  }
+  place.width = std::max(s.WinWidth, min_size);
+  place.height = std::max(s.WinHeight, min_size);
+  if (s.WinTop < 0) s.WinTop = 0;
+  if (s.WinTop + place.height > screen_height) s.WinTop = screen_height - place.height;
+  if (s.WinLeft < 0) s.WinLeft = 0;
+  if (s.WinLeft + place.width > screen_width) s.WinLeft = screen_width - place.width;
+  place.left = s.WinLeft;
+  place.top = s.WinTop;
+  return place;
 }
 
 void DefaultStyle(Settings& s) {

@@ -57,6 +57,26 @@ struct Settings {
   MRUlist SearchList;  // capacity kSearchListSize
 };
 
+// Where the main window opens, in twips from the screen's top left corner.
+struct WindowPlace {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int16_t state = 0;  // 0 normal, 2 maximized
+};
+
+// The start's placement of the window on a screen of screen_width x screen_height twips; no
+// side is smaller than min_size. A saved size (WinWidth, WinHeight) is kept, and its place moved
+// onto the screen: a negative WinLeft or WinTop becomes 0, and one that would put the window past
+// the right or bottom edge becomes the screen size less the window size. With no saved size
+// (both 0: a first start, or a window only ever closed maximized) the window gets three quarters
+// of the screen each way, centred. A WinState other than 0 becomes 2 (opens maximized; the place
+// above is its normal place). s.WinLeft, s.WinTop and s.WinState take the values used for a
+// saved size, so that a window closed maximized keeps them.
+WindowPlace WindowPlaceFor(Settings& s, int32_t screen_width, int32_t screen_height,
+                           int32_t min_size);
+
 // Sets PageFace, PageFontSize and PageColor to "verdana,arial", "12" and "white".
 void DefaultStyle(Settings& s);
 

@@ -278,6 +278,54 @@ TEST_F(SettingsTest, FailedWriteLeavesTheOldFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+// Screen 19200 x 12000 twips (1280 x 800 pixels at 96 dots an inch), minimum side 5000.
+TEST(WindowPlaceTest, PlacesTheWindowOnTheScreen) {
+  constexpr int32_t kW = 19200, kH = 12000, kMin = 5000;
+  struct Row {
+    const char* name;
+    int32_t width, height, left, top;
+    int16_t state;
+    WindowPlace place;
+    int32_t saved_left, saved_top;
+  } rows[] = {
+      // No saved size: three quarters of the screen, centred, whatever the state.
+      {"first start", 0, 0, 0, 0, 2, {2400, 1500, 14400, 9000, 2}, 0, 0},
+      {"never closed normal", 0, 0, 0, 0, 0, {2400, 1500, 14400, 9000, 0}, 0, 0},
+      {"minimized becomes maximized", 0, 0, 0, 0, 1, {2400, 1500, 14400, 9000, 2}, 0, 0},
+      // A saved size is kept and its place moved onto the screen.
+      {"saved", 9000, 6000, 300, 450, 0, {300, 450, 9000, 6000, 0}, 300, 450},
+      {"negative place", 9000, 6000, -300, -10, 0, {0, 0, 9000, 6000, 0}, 0, 0},
+      {"below and right", 9000, 6000, 15000, 999999, 0, {10200, 6000, 9000, 6000, 0}, 10200, 6000},
+      {"smaller than the minimum", 1000, 1000, 100, 100, 0, {100, 100, 5000, 5000, 0}, 100, 100},
+      {"only a width saved", 9000, 0, 0, 0, 0, {0, 0, 9000, 5000, 0}, 0, 0},
+  };
+  for (const Row& r : rows) {
+    Settings s;
+    s.WinWidth = r.width;
+    s.WinHeight = r.height;
+    s.WinLeft = r.left;
+    s.WinTop = r.top;
+    s.WinState = r.state;
+    const WindowPlace got = WindowPlaceFor(s, kW, kH, kMin);
+    EXPECT_EQ(got.left, r.place.left) << r.name;
+    EXPECT_EQ(got.top, r.place.top) << r.name;
+    EXPECT_EQ(got.width, r.place.width) << r.name;
+    EXPECT_EQ(got.height, r.place.height) << r.name;
+    EXPECT_EQ(got.state, r.place.state) << r.name;
+    EXPECT_EQ(s.WinState, r.place.state) << r.name;
+    EXPECT_EQ(s.WinLeft, r.saved_left) << r.name;
+    EXPECT_EQ(s.WinTop, r.saved_top) << r.name;
+    EXPECT_EQ(s.WinWidth, r.width) << r.name;  // the saved size itself is not changed
+  }
+  // A screen smaller than the minimum: the window keeps the minimum at the corner.
+  Settings s;
+  const WindowPlace tiny = WindowPlaceFor(s, 4000, 3000, kMin);
+  EXPECT_EQ(tiny.left, 0);
+  EXPECT_EQ(tiny.top, 0);
+  EXPECT_EQ(tiny.width, kMin);
+  EXPECT_EQ(tiny.height, kMin);
+}
+
 TEST(DefaultStyleTest, SetsTheThreeStyleTexts) {
   Settings s;
   s.PageFace = "x";

@@ -199,6 +199,7 @@ Answer ParseAnswer(std::string_view text, std::string* err) {
 WordEngine::WordEngine(std::string program_dir, std::string data_dir)
     : program_dir_(std::move(program_dir)),
       data_dir_(std::move(data_dir)),
+      exchange_dir_(data_dir_),
       engine_(program_dir_ + "quorwd"),
       dictionary_(data_dir_ + "quor"),
       command_file_(data_dir_ + "in.txt"),
@@ -215,9 +216,15 @@ void WordEngine::SetTimeouts(std::chrono::milliseconds command_file_wait,
   answer_wait_ = answer_wait;
 }
 
+void WordEngine::SetExchangeDir(const std::string& dir) {
+  exchange_dir_ = dir;
+  command_file_ = exchange_dir_ + "in.txt";
+  answer_file_ = exchange_dir_ + "out.txt";
+}
+
 std::string WordEngine::CommandLine() const {
-  return "\"" + engine_ + "\" \"" + dictionary_ + "\" \"" + data_dir_ + "in\" \"" + data_dir_ +
-         "out\"";
+  return "\"" + engine_ + "\" \"" + dictionary_ + "\" \"" + exchange_dir_ + "in\" \"" +
+         exchange_dir_ + "out\"";
 }
 
 bool WordEngine::EngineEnded() {

@@ -84,6 +84,10 @@ class WordEngine {
                    std::chrono::milliseconds answer_wait);
   // Another dictionary base name than data_dir + "quor" (the index rebuild writes a new one).
   void SetDictionary(std::string dictionary) { dictionary_ = std::move(dictionary); }
+  // Another folder (ends with "/") for the command file "in.txt" and the answer file "out.txt"
+  // than data_dir: a notebook that cannot be written exchanges them in a private folder, and the
+  // engine only reads its index.
+  void SetExchangeDir(const std::string& dir);
 
   const std::string& CommandFile() const { return command_file_; }
   const std::string& AnswerFile() const { return answer_file_; }
@@ -124,7 +128,7 @@ class WordEngine {
   bool EngineEnded();  // true when no engine of ours is running (reaps ended ones)
   bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
-  std::string program_dir_, data_dir_;
+  std::string program_dir_, data_dir_, exchange_dir_;
   std::string engine_, dictionary_, command_file_, answer_file_;
   EventPump events_;
   WarningSink warn_ = DefaultWarning;

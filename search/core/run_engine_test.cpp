@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "search/core/reindex.h"
 #include "search/core/search_test_util.h"
+#include "store/quordb.h"
+#include "store/read_only_test_util.h"
 
 namespace quor {
 namespace {
@@ -244,6 +247,55 @@ TEST(ParseAnswerTest, Answers) {
     EXPECT_EQ(a.error, r.error) << r.text;
     EXPECT_EQ(a.rest.size(), r.rest) << r.text;
   }
+}
+
+// A notebook the user may only read: the real engine answers from its index, while the command
+// and answer files go to a private folder, since none can be written beside the notebook.
+TEST_F(RunEngineTest, SearchOfAReadOnlyNotebookExchangesFilesElsewhere) {
+  const std::string bin = std::string(QUOR_BIN_DIR) + "/";
+  std::ofstream(data_dir_ + "quor.qdb", std::ios::binary)
+      << FormatFileHeader(FileHeader{}) << "\r\n";
+  std::ofstream(data_dir_ + "quor.ix0", std::ios::binary);
+  {
+    QuorDB db;
+    db.OpenQuor(data_dir_ + "quor", true);
+    db.AddNew();
+    db.SetTitle("Garden");
+    db.SetText("<P>Grow tomatoes.</P>");
+    db.Update();
+    db.CloseQuor();
+  }
+  RebuildWordIndex(data_dir_, bin);
+
+  testing::ReadOnlyDir read_only(data_dir_);
+  if (!read_only.ok()) {
+    if (testing::ReadOnlyDir::Required()) FAIL() << read_only.how();
+    GTEST_SKIP() << read_only.how();
+  }
+  {
+    WordEngine beside(bin, data_dir_);
+    beside.SetWarning([this](const std::string& t) { warnings_.push_back(t); });
+    EXPECT_FALSE(SearchWords(beside, "tomatoes").ok);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_EQ(warnings_[0], "Could not write the command file:\r\n" + data_dir_ + "in.txt");
+  }
+  warnings_.clear();
+  const std::string exchange = root_ + "/private dir/";
+  fs::create_directories(exchange);
+  WordEngine engine(bin, data_dir_);
+  engine.SetExchangeDir(exchange);
+  engine.SetWarning([this](const std::string& t) { warnings_.push_back(t); });
+  EXPECT_EQ(engine.CommandFile(), exchange + "in.txt");
+  EXPECT_EQ(engine.AnswerFile(), exchange + "out.txt");
+  EXPECT_EQ(engine.CommandLine(), "\"" + bin + "quorwd\" \"" + data_dir_ + "quor\" \"" + exchange +
+                                      "in\" \"" + exchange + "out\"");
+  const SearchResult found = SearchWords(engine, "tomatoes");
+  EXPECT_TRUE(found.ok);
+  EXPECT_EQ(found.references, std::vector<int32_t>{1});
+  EXPECT_EQ(found.report, "TOMATOES: 1 reference");
+  EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+  EXPECT_TRUE(fs::exists(exchange + "out.txt"));
+  EXPECT_FALSE(fs::exists(exchange + "in.txt"));
 }
 
 }  // namespace
