@@ -25,7 +25,48 @@ std::string PlainLines(std::string_view text) {
   return out;
 }
 
+void Note(const std::string& text) {
+  std::fflush(stdout);
+  std::cerr << "quortool: " << PlainLines(text) << std::endl;
+}
+
 }  // namespace
+
+void RecoverNotebook(const std::string& dir_arg, bool rebuild) {
+  const std::string dir = DirValue(dir_arg);
+  if (!FileExists(dir + "quor.qdb")) return;
+  QuorDB db;
+  try {
+    db.OpenQuor(QuorBase(dir), /*DoLock=*/true);
+  } catch (const QuorError&) {
+    return;  // open elsewhere, or not ours to change; the command itself says what it must
+  }
+  struct Closer {
+    QuorDB& db;
+    ~Closer() { db.CloseQuor(); }
+  } closer{db};
+  WordIndexRecovery r;
+  try {
+    r = RecoverWordIndex(dir, ProgramDirectory());
+  } catch (const std::exception& e) {
+    throw std::runtime_error("an interrupted change of the notebook's files cannot be finished: " +
+                             PlainLines(e.what()));
+  }
+  for (const std::string& note : r.notes) Note(note);
+  if (!r.rebuild_needed) return;
+  if (!rebuild) {
+    Note(r.reason);
+    return;
+  }
+  Note(r.reason + " Rebuilding it now.");
+  try {
+    ReindexResult result = RebuildWordIndex(db, dir, ProgramDirectory(), {}, ReindexOptions{});
+    Note("rebuilt the word index: " + std::to_string(result.pages) +
+         (result.pages == 1 ? " page" : " pages"));
+  } catch (const ReindexError& e) {
+    Note(std::string(e.what()) + " (quortool reindex " + dir_arg + " tries again)");
+  }
+}
 
 int RunReindex(const std::vector<std::string>& args) {
   ExpectArgs(args, 1, 1);

@@ -72,6 +72,13 @@ TEST_F(QuortoolTest, CreateCheckListShow) {
     db.SetReminder(DayValue(2027, 1, 31));
     db.CloseQuor();
   }
+  // A page stored behind the word index's back is a fault of the index until it is rebuilt.
+  auto unindexed = Run({"check", dir});
+  EXPECT_EQ(unindexed.exit_code, 1);
+  EXPECT_NE(unindexed.out.find("word index: page 2: 2 of its 2 words are not in the word index"),
+            std::string::npos)
+      << unindexed.out;
+  ASSERT_EQ(Run({"reindex", dir}).exit_code, 0);
   auto check = Run({"check", dir});
   EXPECT_EQ(check.exit_code, 0);
   EXPECT_EQ(check.out, dir + "/: 2 pages, 2 record copies, sound\n");
@@ -96,6 +103,7 @@ TEST_F(QuortoolTest, CreateCheckListShow) {
 
 TEST_F(QuortoolTest, CheckListsFaultsAndExitsWithOne) {
   MakeSampleNotebook(tmp_.path());
+  ASSERT_EQ(Run({"reindex", tmp_.path()}).exit_code, 0);
   std::string data = ReadFile(tmp_.path() + "quor.qdb");
   data[data.find("RD000004") + 1] = 'A';
   data.replace(data.find("RA000003") + 42, 6, "000009");
@@ -200,6 +208,7 @@ TEST_F(QuortoolTest, ImportThenExportThenImportAgainKeepsPages) {
 TEST_F(QuortoolTest, ImportIntoANotebookOpenElsewhereIsRefused) {
   MakeSampleNotebook(tmp_.path());
   WriteFile(tmp_.path() + "p.html", "<p>x</p>");
+  ASSERT_EQ(Run({"reindex", tmp_.path()}).exit_code, 0);
   QuorDB db;
   db.OpenQuor(tmp_.path() + "quor", true);
   auto r = Run({"import", tmp_.path(), tmp_.path() + "p.html"});

@@ -43,7 +43,8 @@ void PrintHelp(std::FILE* out) {
                "skipped. show asks for the password of an encrypted page on the terminal.\n"
                "create and import also rebuild the word index, so that searches find the pages.\n"
                "\nExit status: 0 done (check: sound), 1 faults found or the operation failed,\n"
-               "2 wrong command line.\n");
+               "2 wrong command line, 3 import stored its pages but could not put their words\n"
+               "in the word index (quortool reindex DIR does it).\n");
 }
 
 }  // namespace
@@ -67,6 +68,10 @@ int main(int argc, char** argv) {
       return quor::kExitOk;
     }
     try {
+      // What a run that died left behind is dealt with before anything reads the notebook.
+      if (c.name != "create" && !rest.empty()) {
+        quor::RecoverNotebook(rest[0], c.name != "reindex" && c.name != "import");
+      }
       return c.run(rest);
     } catch (const quor::UsageError& e) {
       std::fprintf(stderr, "quortool: %s\nusage: quortool %.*s\n", e.what(),
