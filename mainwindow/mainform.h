@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -48,6 +49,7 @@ struct StartOptions {
   std::string data_file_arg;  // the command line's data directory file name (may be empty)
   bool log_on = false;        // switch the log "quor.log" on for this run
   bool first_run = true;      // with no data directory configured, set up the per-user one
+  int32_t start_page = 0;     // show this page first instead of the home page (quorview --page N)
 };
 
 // What the browser shows.
@@ -217,6 +219,10 @@ class MainForm : public QMainWindow {
   // QCoreApplication::exit with 1, or 0 after the rebuild). Tests replace it.
   std::function<void()> on_quit;
 
+  // Starts quorview again after File > Rebuild Word Index (default: QProcess::startDetached in
+  // the current directory). Tests replace it.
+  std::function<bool(const QString& program, const QStringList& arguments)> start_program;
+
   // Asks the password of an encrypted page; empty when cancelled. Tests may replace it.
   std::function<QString(const QString& title)> ask_password;
 
@@ -249,6 +255,11 @@ class MainForm : public QMainWindow {
   void DisableEditButtons();
   void Shutdown();
   bool StartUpSteps();  // steps 14 to 29; false after a failure (shown, MustQuit set)
+  // At start, with the notebook open: what a run that died left in the word index is dealt
+  // with; a word index that must be rebuilt is rebuilt when the user agrees.
+  void RecoverWordIndexAtStart();
+  // Rebuilds the word index of the open notebook with a progress window; shows the outcome.
+  bool RebuildWordIndexWithProgress();
   void QuitNow();
 
   // Browser events.

@@ -1,15 +1,17 @@
 // quorview: the notebook's window.
 //
-//   quorview [--log] [DATAFILE]
+//   quorview [--log] [--page N] [DATAFILE]
 //
 // DATAFILE names the data directory file to read instead of "datadir.kzd" in the program's
 // directory. Exit status 0 after a normal close, 1 when start-up failed, 2 for a bad command line.
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "mainwindow/browser.h"
+#include "mainwindow/core/restart.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/quorw.h"
 
@@ -18,12 +20,13 @@ namespace {
 constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
-    "Usage: quorview [--log] [DATAFILE]\n"
+    "Usage: quorview [--log] [--page N] [DATAFILE]\n"
     "Opens the Quorvane notebook window.\n"
     "\n"
     "  DATAFILE    a data directory file to read instead of \"datadir.kzd\" in the program's\n"
     "              directory (its first line is 231, its second the notebook's directory)\n"
     "  --log       write warnings and errors of this run to \"quor.log\" in the notebook\n"
+    "  --page N    show page N first instead of the home page\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
@@ -49,6 +52,15 @@ int main(int argc, char** argv) {
     }
     if (arg == "--log") {
       options.log_on = true;
+    } else if (arg == quor::kPageOption) {
+      const std::optional<int32_t> page =
+          i + 1 < argc ? quor::ParsePageOption(argv[i + 1]) : std::nullopt;
+      if (!page) {
+        std::fprintf(stderr, "quorview: --page needs a page number from 1 to 999999\n%s", kUsage);
+        return kExitUsage;
+      }
+      options.start_page = *page;
+      ++i;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
       std::fprintf(stderr, "quorview: unknown option %s\n%s", arg.c_str(), kUsage);
       return kExitUsage;

@@ -120,6 +120,9 @@ bool MainForm::StartUpSteps() {
   try {
     db = std::make_unique<QuorDB>();
     db->OpenQuor(DatabaseBase, true);
+    CommandFile = DataDir + "in.txt";
+    AnswerFile = DataDir + "out.txt";
+    RecoverWordIndexAtStart();
     Marks.Clear();
     const std::string ini_warning = ReadIni(IniPath, settings);
     if (!ini_warning.empty()) ShowWarning(FromCp1252(ini_warning));
@@ -133,13 +136,10 @@ bool MainForm::StartUpSteps() {
     if (!QFileInfo::exists(FromPath(BlankPage))) MakeBlank(BlankPage, kBlankTitle);
     LoadBlankPage();
     EditState = kEditNone;
-    int32_t rn = 0;
+    int32_t rn = db->Exists(options_.start_page) ? options_.start_page : 0;
     rdrec(rn, true);
     BlankURL = Web1->LocationURL();
     EnableBack(false);
-    CommandFile = DataDir + "in.txt";
-    AnswerFile = DataDir + "out.txt";
-    KillFile(CommandFile);
     PlaceWindow();
     FindText.clear();
     Web1->move(0, Web1->y());
