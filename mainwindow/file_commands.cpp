@@ -1,5 +1,6 @@
 // File > Compact Database, Rebuild Word Index and Update.
 #include <QApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProgressDialog>
 
@@ -80,6 +81,8 @@ bool MainForm::RebuildWordIndexWithProgress() {
 }
 
 void MainForm::RecoverWordIndexAtStart() {
+  // A notebook the user may only read is left as it is: nothing here could be mended.
+  if (!QFileInfo(FromPath(DataDir.empty() ? std::string(".") : DataDir)).isWritable()) return;
   WordIndexRecovery r;
   try {
     r = RecoverWordIndex(DataDir, ProgramDir, [] { QCoreApplication::processEvents(); });
