@@ -53,11 +53,7 @@ void RecoverNotebook(const std::string& dir_arg, bool rebuild) {
                              PlainLines(e.what()));
   }
   for (const std::string& note : r.notes) Note(note);
-  if (!r.rebuild_needed) return;
-  if (!rebuild) {
-    Note(r.reason);
-    return;
-  }
+  if (!r.rebuild_needed || !rebuild) return;  // the command rebuilds the index itself
   Note(r.reason + " Rebuilding it now.");
   try {
     ReindexResult result = RebuildWordIndex(db, dir, ProgramDirectory(), {}, ReindexOptions{});

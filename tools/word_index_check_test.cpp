@@ -118,6 +118,21 @@ TEST_F(WordIndexCheckTest, DamageAndDisagreementWithThePagesAreFaults) {
   for (size_t len = 0; len < b_.size(); ++len) CheckWordIndexFiles(a_, b_.substr(0, len), c_, pages_);
 }
 
+TEST(WordIndexCheckFilesTest, SmallestSoundIndexOfTheFuzzSeed) {
+  // The seed of the fuzzer: a hash table of one entry, the word AB naming pages 1 and 2.
+  const std::string seed =
+      ReadFile(std::string(QUOR_TESTDATA_DIR) + "/word_index_check_fuzz/sound_tiny_index");
+  ASSERT_GT(seed.size(), 4u);
+  const size_t a = static_cast<unsigned char>(seed[0]) | static_cast<unsigned char>(seed[1]) << 8;
+  const size_t b = static_cast<unsigned char>(seed[2]) | static_cast<unsigned char>(seed[3]) << 8;
+  const std::string_view all(seed);
+  WordIndexReport r = CheckWordIndexFiles(all.substr(4, a), all.substr(4 + a, b),
+                                          all.substr(4 + a + b), {{1, {"AB"}}, {2, {"AB"}}});
+  EXPECT_TRUE(r.sound()) << r.faults[0];
+  EXPECT_EQ(r.words, 1);
+  EXPECT_EQ(r.references, 2);
+}
+
 TEST_F(WordIndexCheckTest, LeftoversOfRunsThatDied) {
   struct Row {
     const char* name;
