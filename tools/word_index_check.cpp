@@ -80,8 +80,8 @@ class Checker {
     const auto size = static_cast<int64_t>(a_.size());
     if (offset < 4 * n_ || offset + kMinWordRecordSize > size) return false;
     const int64_t avail = std::min<int64_t>(kMaxWordLength + 1, size - offset - kWordOffset);
-    std::string_view rest = a_.substr(static_cast<size_t>(offset + kWordOffset),
-                                      static_cast<size_t>(avail));
+    std::string_view rest =
+        a_.substr(static_cast<size_t>(offset + kWordOffset), static_cast<size_t>(avail));
     const size_t nul = rest.find('\0');
     if (nul == std::string_view::npos || nul == 0) return false;
     r->status = a_[static_cast<size_t>(offset + kStatusOffset)];

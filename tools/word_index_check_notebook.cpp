@@ -77,8 +77,9 @@ WordIndexReport CheckWordIndex(const std::string& dir_arg) {
     if (name.rfind("in.txt.tmp", 0) == 0 || name.rfind("quor-rebuild-", 0) == 0 ||
         (name.rfind("quor-rebuild.", 0) == 0 && name.size() > 4 &&
          name.compare(name.size() - 4, 4, ".tmp") == 0)) {
-      report.harmless.push_back(name + ": a scratch file of a word index run that did not finish "
-                                       "(removed at the next opening)");
+      report.harmless.push_back(name +
+                                ": a scratch file of a word index run that did not finish "
+                                "(removed at the next opening)");
     }
   }
 
@@ -87,7 +88,10 @@ WordIndexReport CheckWordIndex(const std::string& dir_arg) {
   std::optional<std::string> b = ReadIndexFile(base + ".ixB");
   std::optional<std::string> c = ReadIndexFile(base + ".ixC");
   if (!a || !b || !c) {
-    report.faults.push_back("word index: " + std::string(!a ? "quor.ixA" : !b ? "quor.ixB" : "quor.ixC") +
+    report.faults.push_back("word index: " +
+                            std::string(!a   ? "quor.ixA"
+                                        : !b ? "quor.ixB"
+                                             : "quor.ixC") +
                             " is missing or cannot be read");
     return report;
   }

@@ -115,7 +115,8 @@ TEST_F(WordIndexCheckTest, DamageAndDisagreementWithThePagesAreFaults) {
   for (size_t len = 0; len < a_.size(); len += 37) {
     CheckWordIndexFiles(a_.substr(0, len), b_, c_, pages_);
   }
-  for (size_t len = 0; len < b_.size(); ++len) CheckWordIndexFiles(a_, b_.substr(0, len), c_, pages_);
+  for (size_t len = 0; len < b_.size(); ++len)
+    CheckWordIndexFiles(a_, b_.substr(0, len), c_, pages_);
 }
 
 TEST(WordIndexCheckFilesTest, SmallestSoundIndexOfTheFuzzSeed) {

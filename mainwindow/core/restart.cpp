@@ -16,7 +16,8 @@ std::vector<std::string> RestartArguments(const std::string& data_file_arg, bool
     args.push_back(std::to_string(page));
   }
   // A name that begins with "-" would be read as an option.
-  if (!data_file_arg.empty()) args.push_back(data_file_arg[0] == '-' ? "./" + data_file_arg : data_file_arg);
+  if (!data_file_arg.empty())
+    args.push_back(data_file_arg[0] == '-' ? "./" + data_file_arg : data_file_arg);
   return args;
 }
 

@@ -6,12 +6,12 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 #include <system_error>
+#include <thread>
 
 #include "engine/index_files.h"
-#include "store/file_set.h"
 #include "search/core/words1.h"
+#include "store/file_set.h"
 #include "store/quordb.h"
 
 namespace quor {
@@ -29,8 +29,7 @@ constexpr const char* kRebuildAnswerFile = "quor-rebuild-out.txt";
 
 // Files a run that died can leave that hold nothing anyone needs.
 std::vector<std::string> ScratchFiles(const std::string& data_dir) {
-  std::vector<std::string> names = {data_dir + kRebuildCommandFile,
-                                    data_dir + kRebuildAnswerFile};
+  std::vector<std::string> names = {data_dir + kRebuildCommandFile, data_dir + kRebuildAnswerFile};
   for (const char* ext : kIndexExtensions) {
     names.push_back(data_dir + kRebuildBase + ext + ".tmp");  // CreateEmptyIndex's temporaries
   }
@@ -39,7 +38,8 @@ std::vector<std::string> ScratchFiles(const std::string& data_dir) {
 
 bool IsCommandFileTemporary(const std::string& name) {
   // WordEngine writes "in.txt.tmp" + its process id, and renames it.
-  return name.rfind("in.txt.tmp", 0) == 0 || name.rfind(std::string(kRebuildCommandFile) + ".tmp", 0) == 0;
+  return name.rfind("in.txt.tmp", 0) == 0 ||
+         name.rfind(std::string(kRebuildCommandFile) + ".tmp", 0) == 0;
 }
 
 // Opens the notebook or throws ReindexError with the store's message.
@@ -180,8 +180,8 @@ ReindexResult RebuildWordIndex(QuorDB& db, const std::string& data_dir,
   } catch (const FileSetError& e) {
     discard.committed = e.committed();
     if (e.committed()) {
-      throw ReindexError(std::string("The new word index could not be put in place: ") +
-                         e.what() + "\r\nIt is finished the next time the notebook is opened.");
+      throw ReindexError(std::string("The new word index could not be put in place: ") + e.what() +
+                         "\r\nIt is finished the next time the notebook is opened.");
     }
     throw ReindexError(failed + e.what());
   }
@@ -199,7 +199,8 @@ WordIndexRecovery RecoverWordIndex(const std::string& data_dir, const std::strin
   r.notes.insert(r.notes.end(), sets.removed.begin(), sets.removed.end());
   for (const std::string& name : ScratchFiles(data_dir)) KillFile(name);
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(data_dir.empty() ? "." : data_dir, ec)) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(data_dir.empty() ? "." : data_dir, ec)) {
     const std::string name = entry.path().filename().string();
     // A temporary command file of a live program is renamed within moments; the lock holder
     // knows no other writer of the notebook is alive.

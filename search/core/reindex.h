@@ -83,7 +83,6 @@ struct WordIndexRecovery {
 WordIndexRecovery RecoverWordIndex(const std::string& data_dir, const std::string& program_dir,
                                    const EventPump& events = {});
 
-
 // The search of the search box: `text` as typed is converted to upper case and sent as one
 // expression ("$X", the text, "$L"). ok is false when the search failed (the message went to
 // the engine's warning sink).

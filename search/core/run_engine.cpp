@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -119,7 +119,8 @@ int Spawn(const std::string& command_line, pid_t* pid_out, int keep_fd = -1) {
 // The command file's name as the engine takes it: without ".txt" (the engine appends it).
 std::string WithoutTxt(const std::string& name) {
   constexpr std::string_view kTxt = ".txt";
-  if (name.size() >= kTxt.size() && name.compare(name.size() - kTxt.size(), kTxt.size(), kTxt) == 0) {
+  if (name.size() >= kTxt.size() &&
+      name.compare(name.size() - kTxt.size(), kTxt.size(), kTxt) == 0) {
     return name.substr(0, name.size() - kTxt.size());
   }
   return name;
@@ -419,9 +420,10 @@ WordEngine::Leftover WordEngine::FinishLeftoverCommands(std::string* message) {
   // The engine keeps a command file it could not carry out; the word index is missing or
   // damaged, and only a rebuild brings it back in step with the pages.
   if (!EngineAtWork(command_file_)) KillFile(command_file_);
-  *message = "The word index could not take the changes left over from an earlier run (the "
-             "word index engine ended with exit status " +
-             std::to_string(status) + "): the word index must be rebuilt.";
+  *message =
+      "The word index could not take the changes left over from an earlier run (the "
+      "word index engine ended with exit status " +
+      std::to_string(status) + "): the word index must be rebuilt.";
   return Leftover::kRefused;
 }
 
