@@ -324,9 +324,18 @@ int WordEngine::WriteCommandFile(std::string_view commands, int* err) {
   if (ok) {
     ok = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, command_file_.c_str(), RENAME_NOREPLACE) == 0;
     if (!ok && (errno == EINVAL || errno == ENOSYS)) {
-      // A file system without the no-replace rename: a hard link refuses an existing name too.
+      // A file system without the no-replace rename: a hard link refuses an existing name too;
+      // one without hard links either (FAT) gets a plain rename after a last look.
       ok = ::link(tmp.c_str(), command_file_.c_str()) == 0;
-      if (ok) ::unlink(tmp.c_str());
+      if (ok) {
+        ::unlink(tmp.c_str());
+      } else if (errno == EPERM || errno == EOPNOTSUPP) {
+        if (FileExists(command_file_)) {
+          errno = EEXIST;
+        } else {
+          ok = ::rename(tmp.c_str(), command_file_.c_str()) == 0;
+        }
+      }
     }
   }
   if (!ok) {
