@@ -30,6 +30,35 @@ void Note(const std::string& text) {
   std::cerr << "quortool: " << PlainLines(text) << std::endl;
 }
 
+// The engine's exit status after a fatal error in the index files (its message names the file).
+constexpr int kEngineIndexDamaged = 1;
+
+// Rebuilds a word index the engine found damaged, when the notebook is free; says what it does.
+bool RebuildDamagedIndex(const std::string& dir) {
+  QuorDB db;
+  try {
+    db.OpenQuor(QuorBase(dir), /*DoLock=*/true);
+  } catch (const QuorError&) {
+    Note("the word index is damaged; File > Rebuild Word Index in the window that has the "
+         "notebook open rebuilds it");
+    return false;
+  }
+  struct Closer {
+    QuorDB& db;
+    ~Closer() { db.CloseQuor(); }
+  } closer{db};
+  Note("the word index is damaged. Rebuilding it now.");
+  try {
+    ReindexResult result = RebuildWordIndex(db, dir, ProgramDirectory(), {}, ReindexOptions{});
+    Note("rebuilt the word index: " + std::to_string(result.pages) +
+         (result.pages == 1 ? " page" : " pages"));
+    return true;
+  } catch (const ReindexError& e) {
+    Note(std::string(e.what()) + " (quortool reindex " + dir + " tries again)");
+    return false;
+  }
+}
+
 }  // namespace
 
 void RecoverNotebook(const std::string& dir_arg, bool rebuild) {
@@ -107,6 +136,11 @@ int RunSearch(const std::vector<std::string>& args) {
     std::cerr << "quortool: " << PlainLines(text) << '\n';
   });
   SearchResult result = SearchWords(engine, words);
+  if (!result.ok && engine.WaitForEngine() == kEngineIndexDamaged) {
+    // The engine found the word index damaged: it is rebuilt, and the search made again.
+    if (!RebuildDamagedIndex(dir)) return kExitFailed;
+    result = SearchWords(engine, words);
+  }
   if (!result.ok) return kExitFailed;
 
   std::cout << "Search Results: " << Cp1252ToUtf8(result.query) << '\n';

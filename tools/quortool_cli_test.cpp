@@ -223,5 +223,26 @@ TEST_F(QuortoolTest, ImportIntoANotebookOpenElsewhereIsRefused) {
                        " is open in another program (Database currently in use); close it first\n");
 }
 
+// Index files from two different runs (what a kill between the renames of a rebuild left before
+// they went through one marker): check says so, and search rebuilds the index and answers.
+TEST_F(QuortoolTest, MixedWordIndexFilesAreFoundAndRebuilt) {
+  MakeSampleNotebook(tmp_.path());
+  const std::string old_ixb = ReadFile(tmp_.path() + "quor.ixB");  // the empty index's
+  ASSERT_EQ(Run({"reindex", tmp_.path()}).exit_code, 0);
+  WriteFile(tmp_.path() + "quor.ixB", old_ixb);
+  auto check = Run({"check", tmp_.path()});
+  EXPECT_EQ(check.exit_code, 1);
+  EXPECT_NE(check.out.find("word index: "), std::string::npos) << check.out;
+  auto search = Run({"search", tmp_.path(), "page"});
+  EXPECT_EQ(search.exit_code, 0) << search.err;
+  EXPECT_NE(search.err.find("quortool: the word index is damaged. Rebuilding it now.\n"),
+            std::string::npos)
+      << search.err;
+  EXPECT_NE(search.out.find("3 pages found\n1. 1\tWelcome to Quorvane\n2. 2\tTwo\n3. 3\tThree\n"),
+            std::string::npos)
+      << search.out;
+  EXPECT_EQ(Run({"check", tmp_.path()}).exit_code, 0);
+}
+
 }  // namespace
 }  // namespace quor
