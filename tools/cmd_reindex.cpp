@@ -39,8 +39,9 @@ bool RebuildDamagedIndex(const std::string& dir) {
   try {
     db.OpenQuor(QuorBase(dir), /*DoLock=*/true);
   } catch (const QuorError&) {
-    Note("the word index is damaged; File > Rebuild Word Index in the window that has the "
-         "notebook open rebuilds it");
+    Note(
+        "the word index is damaged; File > Rebuild Word Index in the window that has the "
+        "notebook open rebuilds it");
     return false;
   }
   struct Closer {

@@ -11,6 +11,7 @@ using testing::AddPage;
 using testing::MakeSampleNotebook;
 using testing::ReadFile;
 using testing::RunQuortool;
+using testing::ShellQuote;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -221,6 +222,39 @@ TEST_F(QuortoolTest, ImportIntoANotebookOpenElsewhereIsRefused) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "quortool: the notebook in " + tmp_.path() +
                        " is open in another program (Database currently in use); close it first\n");
+}
+
+TEST_F(QuortoolTest, ImportWhoseIndexCannotBeUpdatedExitsWithThree) {
+  MakeSampleNotebook(tmp_.path());
+  WriteFile(tmp_.path() + "p.html", "<title>Plums</title><p>ripe plums</p>");
+  // quortool beside an engine that fails at once.
+  const std::string prog = tmp_.path() + "prog/";
+  ASSERT_EQ(
+      std::system(("mkdir -p " + ShellQuote(prog) + " && cp " +
+                   ShellQuote(std::string(QUOR_BIN_DIR) + "/quortool") + " " + ShellQuote(prog) +
+                   " && printf '#!/bin/sh\\nexit 1\\n' > " + ShellQuote(prog + "quorwd") +
+                   " && chmod +x " + ShellQuote(prog + "quorwd"))
+                      .c_str()),
+      0);
+  const int status = std::system(
+      (ShellQuote(prog + "quortool") + " import " + ShellQuote(tmp_.path()) + " " +
+       ShellQuote(tmp_.path() + "p.html") + " >/dev/null 2>" + ShellQuote(tmp_.path() + "err"))
+          .c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 3);
+  const std::string err = ReadFile(tmp_.path() + "err");
+  EXPECT_NE(err.find("quortool: the imported pages are stored, but their words are not in the "
+                     "word index ("),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("); quortool reindex " + tmp_.path() + " puts them there\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(Run({"list", tmp_.path()}).out.find("\tPlums\n"), std::string::npos);
+  EXPECT_NE(Run({"--help"}).out.find("3 import stored its pages but could not put their words"),
+            std::string::npos);
+  // The real engine puts them there.
+  ASSERT_EQ(Run({"reindex", tmp_.path()}).exit_code, 0);
+  EXPECT_NE(Run({"search", tmp_.path(), "plums"}).out.find("1 page found"), std::string::npos);
 }
 
 // Index files from two different runs (what a kill between the renames of a rebuild left before
