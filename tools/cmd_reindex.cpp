@@ -62,7 +62,7 @@ bool RebuildDamagedIndex(const std::string& dir) {
 
 }  // namespace
 
-void RecoverNotebook(const std::string& dir_arg, bool rebuild) {
+void RecoverBeforeCommand(const std::string& dir_arg, bool rebuild) {
   const std::string dir = DirValue(dir_arg);
   if (!FileExists(dir + "quor.qdb")) return;
   QuorDB db;

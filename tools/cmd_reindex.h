@@ -13,7 +13,7 @@ namespace quor {
 // command rebuilds it itself). Does nothing when there is no notebook in `dir` or another program
 // has it open (that program has done the same). Throws std::runtime_error when an interrupted
 // replacement cannot be finished.
-void RecoverNotebook(const std::string& dir, bool rebuild);
+void RecoverBeforeCommand(const std::string& dir, bool rebuild);
 
 int RunReindex(const std::vector<std::string>& args);  // reindex DIR
 int RunSearch(const std::vector<std::string>& args);   // search DIR "words"

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     try {
       // What a run that died left behind is dealt with before anything reads the notebook.
       if (c.name != "create" && !rest.empty()) {
-        quor::RecoverNotebook(rest[0], c.name != "reindex" && c.name != "import");
+        quor::RecoverBeforeCommand(rest[0], c.name != "reindex" && c.name != "import");
       }
       return c.run(rest);
     } catch (const quor::UsageError& e) {

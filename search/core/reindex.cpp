@@ -78,6 +78,24 @@ std::string PageCommands(QuorDB& db, const ReindexProgress& progress, ReindexRes
   return commands;
 }
 
+// Finishes a rebuild that reached its marker, or drops the new files of one that did not. Only
+// the word index set is looked at unless its marker is there: the notebook's own opening deals
+// with the data file's set, which has cases of its own.
+FileSetRecovery RecoverWordIndexSet(const std::string& data_dir) {
+  if (std::filesystem::exists(FileSetPath(data_dir, kWordIndexSet.marker))) {
+    return RecoverFileSets(data_dir);
+  }
+  FileSetRecovery r;
+  for (const FileSetMember& m : kWordIndexSet.members) {
+    if (std::filesystem::exists(FileSetPath(data_dir, m.new_name))) {
+      r.removed.push_back("removed " + std::string(m.new_name) +
+                          ", left by a rebuild of the word index that did not finish");
+    }
+  }
+  DiscardFileSet(data_dir, kWordIndexSet);
+  return r;
+}
+
 }  // namespace
 
 std::string ReindexCommands(const std::string& data_dir, const ReindexProgress& progress,
@@ -105,7 +123,7 @@ ReindexResult RebuildWordIndex(const std::string& data_dir, const std::string& p
   } closer{db};
   if (options.lock_notebook) {
     try {
-      RecoverFileSets(data_dir);
+      RecoverWordIndexSet(data_dir);
     } catch (const FileSetError& e) {
       throw ReindexError(std::string("The word index was not rebuilt.\r\n") + e.what());
     }
@@ -194,7 +212,7 @@ ReindexResult RebuildWordIndex(QuorDB& db, const std::string& data_dir,
 WordIndexRecovery RecoverWordIndex(const std::string& data_dir, const std::string& program_dir,
                                    const EventPump& events) {
   WordIndexRecovery r;
-  FileSetRecovery sets = RecoverFileSets(data_dir);
+  FileSetRecovery sets = RecoverWordIndexSet(data_dir);
   r.notes = sets.finished;
   r.notes.insert(r.notes.end(), sets.removed.begin(), sets.removed.end());
   for (const std::string& name : ScratchFiles(data_dir)) KillFile(name);

@@ -76,10 +76,11 @@ struct WordIndexRecovery {
 };
 
 // For the holder of the notebook's lock, when it opens the notebook and before anything else:
-// finishes or rolls back interrupted file set replacements (RecoverFileSets), removes scratch
-// files of runs that died, hands a command file left by a program that died to the engine
-// (FinishLeftoverCommands), and looks at the word index files (WordIndexLooksWhole). Throws
-// FileSetError when an interrupted replacement cannot be finished.
+// finishes or drops an interrupted rebuild of the word index (when its marker is there,
+// RecoverFileSets finishes every set that has one), removes scratch files of runs that died,
+// hands a command file left by a program that died to the engine (FinishLeftoverCommands), and
+// looks at the word index files (WordIndexLooksWhole). Throws FileSetError when an interrupted
+// replacement cannot be finished.
 WordIndexRecovery RecoverWordIndex(const std::string& data_dir, const std::string& program_dir,
                                    const EventPump& events = {});
 
