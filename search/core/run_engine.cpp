@@ -399,7 +399,8 @@ bool WordEngine::SendCommands(std::string_view commands) {
         std::string message;
         if (FinishLeftoverCommands(&message) == Leftover::kRefused) warn_(message);
       }
-      continue;
+      if (!FileExists(command_file_)) continue;
+      // It could not be removed (a folder that refuses it): the time limit holds.
     }
     if (events_) events_();
     if (Clock::now() >= deadline) {
@@ -417,11 +418,14 @@ WordEngine::Leftover WordEngine::FinishLeftoverCommands(std::string* message) {
   KillFile(answer_file_);
   pid_t pid = -1;
   int rc = Spawn(CommandLine(), &pid, fd);
-  ::close(fd);
   if (rc != 0) {
+    // Without an engine its changes cannot be made; only a rebuild brings them back.
+    KillFile(command_file_);
+    ::close(fd);
     *message = "Could not run this command:\r\n" + CommandLine() + "\r\n" + std::strerror(rc);
     return Leftover::kRefused;
   }
+  ::close(fd);
   Track(pid);
   const int status = WaitForEngine();
   if (status == 0) return Leftover::kCarriedOut;

@@ -144,6 +144,18 @@ TEST_F(RunEngineTest, LeftoverThatTheEngineRefusesIsDroppedWithAMessage) {
   }
   std::string message;
   EXPECT_EQ(Engine().FinishLeftoverCommands(&message), WordEngine::Leftover::kNone);
+  // No engine to hand it to: it is dropped with the message, and the next command is not held.
+  fs::remove(program_dir_ + "quorwd");
+  WriteFile(data_dir_ + "in.txt", "$-\r\nA\r\n$+\r\n$U1\r\n\r\n");
+  WordEngine other(program_dir_, data_dir_);  // another program: the leftover is not its own
+  other.SetWarning([this](const std::string& t) { warnings_.push_back(t); });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(other.SendCommands("$W\r\nA"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ASSERT_EQ(warnings_.size(), 2u);
+  EXPECT_EQ(warnings_[0].rfind("Could not run this command:", 0), 0u) << warnings_[0];
+  EXPECT_EQ(warnings_[1].rfind("Could not run this command:", 0), 0u) << warnings_[1];
+  EXPECT_FALSE(fs::exists(data_dir_ + "in.txt"));
 }
 
 TEST_F(RunEngineTest, CommandFileIsLockedFromItsWritingToTheEngineEnd) {
