@@ -16,7 +16,8 @@ using quor::Subcommand;
 // Every subcommand, in the order --help lists them. Adding one is one row here.
 constexpr Subcommand kSubcommands[] = {
     {"create", "create DIR", "make a new notebook with its welcome page in DIR", quor::RunCreate},
-    {"check", "check DIR", "check the data file and index; list every fault found", quor::RunCheck},
+    {"check", "check DIR", "check the data file, its index and the word index; list every fault",
+     quor::RunCheck},
     {"compact", "compact DIR", "drop old and deleted copies of pages (not while open elsewhere)",
      quor::RunCompact},
     {"import", "import DIR FILE.html...", "store each HTML file as a new page; print its number",
