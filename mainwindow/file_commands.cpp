@@ -1,7 +1,10 @@
 // File > Compact Database, Rebuild Word Index and Update.
 #include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
 #include <QProgressDialog>
 
+#include "mainwindow/core/restart.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
@@ -48,28 +51,19 @@ void MainForm::FileCompact() {
   }
 }
 
-void MainForm::FileReindex() {
-  if (!AskYesNo(QStringLiteral(
-          "The word index is used for word searches.  You only need to rebuild the index if it "
-          "is damaged or deleted.\r\n\r\nRebuild the word index now?\r\n\r\nWhen you click Yes, "
-          "Quorvane will exit and the indexing program will start."))) {
-    return;
-  }
-  const std::string data_dir = DataDir;
-  const std::string program_dir = ProgramDir;
-  close();  // the shutdown steps: the page is saved, the notebook closed
-
-  QProgressDialog progress(QStringLiteral("Rebuilding the word index..."), QString(), 0, 0);
+bool MainForm::RebuildWordIndexWithProgress() {
+  QProgressDialog progress(QStringLiteral("Rebuilding the word index..."), QString(), 0, 0, this);
   progress.setObjectName(QStringLiteral("frmReindex"));
   progress.setWindowTitle(QString::fromUtf8(kProgramTitle));
+  progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(0);
   progress.show();
   ReindexOptions options;
   options.events = [] { QCoreApplication::processEvents(); };
-  options.warn = [](const std::string& text) { ShowWarning(FromCp1252(text)); };
   try {
+    // The window keeps the notebook and its lock: nothing changes a page meanwhile.
     const ReindexResult result = RebuildWordIndex(
-        data_dir, program_dir,
+        *db, DataDir, ProgramDir,
         [&progress](int32_t done, int32_t total) {
           progress.setMaximum(total);
           progress.setValue(done);
@@ -78,10 +72,59 @@ void MainForm::FileReindex() {
         options);
     progress.close();
     ShowInfo(QStringLiteral("The word index has been rebuilt: %1 pages.").arg(result.pages));
+    return true;
   } catch (const std::exception& e) {
     progress.close();
     ShowWarning(FromCp1252(e.what()));
+    return false;
   }
+}
+
+void MainForm::RecoverWordIndexAtStart() {
+  // A notebook the user may only read is left as it is: nothing here could be mended.
+  if (!QFileInfo(FromPath(DataDir.empty() ? std::string(".") : DataDir)).isWritable()) return;
+  WordIndexRecovery r;
+  try {
+    r = RecoverWordIndex(DataDir, ProgramDir, [] { QCoreApplication::processEvents(); });
+  } catch (const std::exception& e) {
+    ShowWarning(FromCp1252(e.what()));
+    return;
+  }
+  for (const std::string& note : r.notes) Log.WriteLog(note);
+  if (!r.notes.empty()) {
+    // A replaced set may hold the files the store opened: open them afresh.
+    db->CloseQuor();
+    db->OpenQuor(DatabaseBase, true);
+  }
+  if (r.rebuild_needed &&
+      AskYesNo(FromCp1252(r.reason) + QStringLiteral("\r\n\r\nRebuild the word index now?"))) {
+    RebuildWordIndexWithProgress();
+  }
+}
+
+void MainForm::FileReindex() {
+  if (!AskYesNo(QStringLiteral(
+          "The word index is used for word searches.  You only need to rebuild the index if it "
+          "is damaged or deleted.\r\n\r\nRebuild the word index now?\r\n\r\nWhen you click Yes, "
+          "Quorvane will exit and the indexing program will start."))) {
+    return;
+  }
+  SaveRec();
+  const int32_t shown = PageSource == kPageDatabase ? db->Key() : 0;
+  RebuildWordIndexWithProgress();
+
+  // Then the window starts again on the same notebook and page. This one lets go of the
+  // notebook (the shutdown steps release its lock) before the new one is started, so the new
+  // one always finds it free.
+  close();
+  QStringList arguments;
+  for (const std::string& arg : RestartArguments(options_.data_file_arg, options_.log_on, shown)) {
+    arguments << QString::fromStdString(arg);
+  }
+  const QString program = FromPath(ProgramDir) + QStringLiteral("quorview");
+  const bool started = start_program ? start_program(program, arguments)
+                                     : QProcess::startDetached(program, arguments);
+  if (!started) ShowWarning(QStringLiteral("Could not start ") + program);
   if (on_quit) {
     on_quit();
   } else {

@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -49,6 +50,7 @@ struct StartOptions {
   std::string data_file_arg;  // the command line's notebook folder or data directory file name
   bool log_on = false;        // switch the log "quor.log" on for this run
   bool first_run = true;      // with no data directory configured, set up the per-user one
+  int32_t start_page = 0;     // show this page first instead of the home page (quorview --page N)
 };
 
 // What the browser shows.
@@ -225,6 +227,10 @@ class MainForm : public QMainWindow {
   // QCoreApplication::exit with 1, or 0 after the rebuild). Tests replace it.
   std::function<void()> on_quit;
 
+  // Starts quorview again after File > Rebuild Word Index (default: QProcess::startDetached in
+  // the current directory). Tests replace it.
+  std::function<bool(const QString& program, const QStringList& arguments)> start_program;
+
   // Asks the password of an encrypted page; empty when cancelled. Tests may replace it.
   std::function<QString(const QString& title)> ask_password;
 
@@ -262,6 +268,11 @@ class MainForm : public QMainWindow {
   bool ChooseNotebook();
   void ChooseFolders();  // ReadOnly, WorkDir and ExchangeDir for DataDir
   void ApplyReadOnly();  // disables what would write, says "Read-only" in the status bar
+  // At start, with the notebook open: what a run that died left in the word index is dealt
+  // with; a word index that must be rebuilt is rebuilt when the user agrees.
+  void RecoverWordIndexAtStart();
+  // Rebuilds the word index of the open notebook with a progress window; shows the outcome.
+  bool RebuildWordIndexWithProgress();
   void QuitNow();
 
   // Browser events.

@@ -34,6 +34,7 @@
 #include "mainwindow/quorw.h"
 #include "mainwindow/twips.h"
 #include "search/core/reindex.h"
+#include "search/core/run_engine.h"
 #include "store/quordb.h"
 #include "store/read_only_test_util.h"
 #include "tools/notebook_create.h"
@@ -131,6 +132,9 @@ class MainFormTest : public QObject {
   void DamagedReminderFileWarnsAndScans();
   void SecondInstanceOnLockedNotebookEnds();
   void CompactDatabaseKeepsPageAndLock();
+  void RebuildWordIndexStartsAgainOnTheSamePage();
+  void StartPageOptionShowsThatPage();
+  void LeftoverCommandFileIsCarriedOutAtStart();
   void LogOptionWritesWarnings();
   void MissingNotebookIsOfferedAgain_data();
   void MissingNotebookIsOfferedAgain();
@@ -1077,6 +1081,98 @@ void MainFormTest::CompactDatabaseKeepsPageAndLock() {
   // The window holds the notebook's lock again.
   quor::QuorDB other;
   QVERIFY_THROWS_EXCEPTION(quor::QuorError, other.OpenQuor(DataDir().toStdString() + "quor", true));
+}
+
+void MainFormTest::RebuildWordIndexStartsAgainOnTheSamePage() {
+  MainForm* form = Start();
+  QVERIFY(form);
+  int32_t rn = kFour;
+  form->rdrec(rn, true);
+  QString program;
+  QStringList arguments;
+  bool lock_free_at_start = false;
+  form->start_program = [&](const QString& p, const QStringList& a) {
+    program = p;
+    arguments = a;
+    quor::QuorDB next;  // the new window must find the notebook free
+    try {
+      next.OpenQuor(DataDir().toStdString() + "quor", true);
+      lock_free_at_start = true;
+      next.CloseQuor();
+    } catch (const quor::QuorError&) {
+    }
+    return true;
+  };
+  answer_yes_ = true;
+  form->Action("mnuFileReindex")->trigger();
+  QTRY_VERIFY(quit_called_);
+  QVERIFY2(shown_.size() == 2, Summary().constData());
+  QCOMPARE(shown_[0].kind, MessageKind::kQuestion);
+  QCOMPARE(shown_[0].text,
+           QString("The word index is used for word searches.  You only need to rebuild the index "
+                   "if it is damaged or deleted.\r\n\r\nRebuild the word index now?\r\n\r\nWhen "
+                   "you click Yes, Quorvane will exit and the indexing program will start."));
+  QCOMPARE(shown_[1].text, QString("The word index has been rebuilt: 7 pages."));
+  QCOMPARE(program, QString(QUOR_BIN_DIR "/quorview"));
+  QCOMPARE(arguments, QStringList({"--page", "4", data_file_}));
+  QVERIFY(lock_free_at_start);
+  // The new index finds the pages.
+  quor::WordEngine engine(QUOR_BIN_DIR "/", DataDir().toStdString());
+  std::string report;
+  engine.WordSearch("PAGE AND FOUR", &report);
+  QCOMPARE(engine.ResultList, std::vector<int32_t>{kFour});
+}
+
+void MainFormTest::StartPageOptionShowsThatPage() {
+  struct Row {
+    int32_t page;
+    int32_t shown;
+  };
+  for (const Row row : {Row{kChainTwo, kChainTwo}, Row{kDeleted, kHome}, Row{999, kHome}}) {
+    quor::StartOptions options;
+    options.program_dir = QUOR_BIN_DIR "/";
+    options.data_file_arg = data_file_.toStdString();
+    options.start_page = row.page;
+    form_ = std::make_unique<MainForm>(options);
+    form_->on_quit = [this] { quit_called_ = true; };
+    form_->Load();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QCOMPARE(form_->db->Key(), row.shown);
+    QVERIFY2(shown_.isEmpty(), Summary().constData());
+    CloseForm();
+  }
+}
+
+void MainFormTest::LeftoverCommandFileIsCarriedOutAtStart() {
+  // A window (or quortool) that died after writing an index change, before its engine ran.
+  QVERIFY(WriteFile(DataDir() + "in.txt", "$-\r\n$+\r\nLEFTOVER\r\n$U4\r\n\r\n"));
+  QElapsedTimer clock;
+  clock.start();
+  MainForm* form = Start();
+  QVERIFY(form);
+  QVERIFY(!QFileInfo::exists(DataDir() + "in.txt"));
+  quor::WordEngine engine(QUOR_BIN_DIR "/", DataDir().toStdString());
+  std::string report;
+  engine.WordSearch("LEFTOVER", &report);
+  QCOMPARE(engine.ResultList, std::vector<int32_t>{kFour});
+  QVERIFY2(clock.elapsed() < 10000, "the start waited for the leftover");
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
+  CloseForm();
+
+  // One the engine refuses (the index is damaged): the window offers a rebuild and does it.
+  QVERIFY(WriteFile(DataDir() + "quor.ixB", QByteArray(4, '\0')));
+  QVERIFY(WriteFile(DataDir() + "in.txt", "$-\r\n$+\r\nLEFTOVER\r\n$U4\r\n\r\n"));
+  answer_yes_ = true;
+  QVERIFY(Start());
+  QVERIFY2(shown_.size() == 2, Summary().constData());
+  QCOMPARE(shown_[0].kind, MessageKind::kQuestion);
+  QVERIFY2(shown_[0].text.endsWith("the word index must be rebuilt.\r\n\r\nRebuild the word "
+                                   "index now?"),
+           qPrintable(shown_[0].text));
+  QCOMPARE(shown_[1].text, QString("The word index has been rebuilt: 7 pages."));
+  engine.WordSearch("PAGE AND FOUR", &report);
+  QCOMPARE(engine.ResultList, std::vector<int32_t>{kFour});
 }
 
 void MainFormTest::LogOptionWritesWarnings() {

@@ -1,6 +1,6 @@
 // quorview: the notebook's window.
 //
-//   quorview [--log] [NOTEBOOK]
+//   quorview [--log] [--page N] [NOTEBOOK]
 //
 // NOTEBOOK is a notebook folder or a data directory file to read instead of "datadir.kzd" in the
 // program's directory; a relative name is taken from the current directory. Exit status 0 after
@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "mainwindow/browser.h"
+#include "mainwindow/core/restart.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/quorw.h"
 
@@ -19,7 +21,7 @@ namespace {
 constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
-    "Usage: quorview [--log] [NOTEBOOK]\n"
+    "Usage: quorview [--log] [--page N] [NOTEBOOK]\n"
     "Opens the Quorvane notebook window.\n"
     "\n"
     "  NOTEBOOK    a notebook folder (as made by \"quortool create DIR\"), or a data\n"
@@ -28,6 +30,7 @@ constexpr char kUsage[] =
     "              name is taken from the current directory; a name that cannot be used is\n"
     "              an error\n"
     "  --log       write warnings and errors of this run to \"quor.log\" in the notebook\n"
+    "  --page N    show page N first instead of the home page\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
@@ -57,6 +60,15 @@ int main(int argc, char** argv) {
     }
     if (arg == "--log") {
       options.log_on = true;
+    } else if (arg == quor::kPageOption) {
+      const std::optional<int32_t> page =
+          i + 1 < argc ? quor::ParsePageOption(argv[i + 1]) : std::nullopt;
+      if (!page) {
+        std::fprintf(stderr, "quorview: --page needs a page number from 1 to 999999\n%s", kUsage);
+        return kExitUsage;
+      }
+      options.start_page = *page;
+      ++i;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
       std::fprintf(stderr, "quorview: unknown option %s\n%s", arg.c_str(), kUsage);
       return kExitUsage;

@@ -183,6 +183,9 @@ bool MainForm::StartUpSteps() {
     db->OpenQuor(DatabaseBase, true,
                  ReadOnly ? QuorDB::OpenMode::kReadOnly : QuorDB::OpenMode::kReadWrite);
     if (ReadOnly) ApplyReadOnly();
+    CommandFile = ExchangeDir + "in.txt";
+    AnswerFile = ExchangeDir + "out.txt";
+    if (!ReadOnly) RecoverWordIndexAtStart();
     Marks.Clear();
     const std::string ini_warning =
         ReadIni(ReadOnly ? SettingsFileToRead(IniPath, DataDir + kIniFileName) : IniPath, settings);
@@ -197,13 +200,10 @@ bool MainForm::StartUpSteps() {
     if (!QFileInfo::exists(FromPath(BlankPage))) MakeBlank(BlankPage, kBlankTitle);
     LoadBlankPage();
     EditState = kEditNone;
-    int32_t rn = 0;
+    int32_t rn = db->Exists(options_.start_page) ? options_.start_page : 0;
     rdrec(rn, true);
     BlankURL = Web1->LocationURL();
     EnableBack(false);
-    CommandFile = ExchangeDir + "in.txt";
-    AnswerFile = ExchangeDir + "out.txt";
-    KillFile(CommandFile);
     PlaceWindow();
     FindText.clear();
     Web1->move(0, Web1->y());

@@ -25,7 +25,74 @@ std::string PlainLines(std::string_view text) {
   return out;
 }
 
+void Note(const std::string& text) {
+  std::fflush(stdout);
+  std::cerr << "quortool: " << PlainLines(text) << std::endl;
+}
+
+// The engine's exit status after a fatal error in the index files (its message names the file).
+constexpr int kEngineIndexDamaged = 1;
+
+// Rebuilds a word index the engine found damaged, when the notebook is free; says what it does.
+bool RebuildDamagedIndex(const std::string& dir) {
+  QuorDB db;
+  try {
+    db.OpenQuor(QuorBase(dir), /*DoLock=*/true);
+  } catch (const QuorError&) {
+    Note(
+        "the word index is damaged; File > Rebuild Word Index in the window that has the "
+        "notebook open rebuilds it");
+    return false;
+  }
+  struct Closer {
+    QuorDB& db;
+    ~Closer() { db.CloseQuor(); }
+  } closer{db};
+  Note("the word index is damaged. Rebuilding it now.");
+  try {
+    ReindexResult result = RebuildWordIndex(db, dir, ProgramDirectory(), {}, ReindexOptions{});
+    Note("rebuilt the word index: " + std::to_string(result.pages) +
+         (result.pages == 1 ? " page" : " pages"));
+    return true;
+  } catch (const ReindexError& e) {
+    Note(std::string(e.what()) + " (quortool reindex " + dir + " tries again)");
+    return false;
+  }
+}
+
 }  // namespace
+
+void RecoverBeforeCommand(const std::string& dir_arg, bool rebuild) {
+  const std::string dir = DirValue(dir_arg);
+  if (!FileExists(dir + "quor.qdb")) return;
+  QuorDB db;
+  try {
+    db.OpenQuor(QuorBase(dir), /*DoLock=*/true);
+  } catch (const QuorError&) {
+    return;  // open elsewhere, or not ours to change; the command itself says what it must
+  }
+  struct Closer {
+    QuorDB& db;
+    ~Closer() { db.CloseQuor(); }
+  } closer{db};
+  WordIndexRecovery r;
+  try {
+    r = RecoverWordIndex(dir, ProgramDirectory());
+  } catch (const std::exception& e) {
+    throw std::runtime_error("an interrupted change of the notebook's files cannot be finished: " +
+                             PlainLines(e.what()));
+  }
+  for (const std::string& note : r.notes) Note(note);
+  if (!r.rebuild_needed || !rebuild) return;  // the command rebuilds the index itself
+  Note(r.reason + " Rebuilding it now.");
+  try {
+    ReindexResult result = RebuildWordIndex(db, dir, ProgramDirectory(), {}, ReindexOptions{});
+    Note("rebuilt the word index: " + std::to_string(result.pages) +
+         (result.pages == 1 ? " page" : " pages"));
+  } catch (const ReindexError& e) {
+    Note(std::string(e.what()) + " (quortool reindex " + dir_arg + " tries again)");
+  }
+}
 
 int RunReindex(const std::vector<std::string>& args) {
   ExpectArgs(args, 1, 1);
@@ -70,6 +137,11 @@ int RunSearch(const std::vector<std::string>& args) {
     std::cerr << "quortool: " << PlainLines(text) << '\n';
   });
   SearchResult result = SearchWords(engine, words);
+  if (!result.ok && engine.WaitForEngine() == kEngineIndexDamaged) {
+    // The engine found the word index damaged: it is rebuilt, and the search made again.
+    if (!RebuildDamagedIndex(dir)) return kExitFailed;
+    result = SearchWords(engine, words);
+  }
   if (!result.ok) return kExitFailed;
 
   std::cout << "Search Results: " << Cp1252ToUtf8(result.query) << '\n';

@@ -15,6 +15,7 @@ namespace quor {
 constexpr int kExitOk = 0;      // done; for check: the notebook is sound
 constexpr int kExitFailed = 1;  // faults found, or the operation failed
 constexpr int kExitUsage = 2;   // wrong command line
+constexpr int kExitNotIndexed = 3;  // import: the pages are stored, the word index lacks them
 
 // Thrown by a subcommand whose arguments are wrong; main prints the message and the usage.
 class UsageError : public std::runtime_error {

@@ -11,6 +11,7 @@ using testing::AddPage;
 using testing::MakeSampleNotebook;
 using testing::ReadFile;
 using testing::RunQuortool;
+using testing::ShellQuote;
 using testing::TempDir;
 using testing::WriteFile;
 
@@ -72,6 +73,13 @@ TEST_F(QuortoolTest, CreateCheckListShow) {
     db.SetReminder(DayValue(2027, 1, 31));
     db.CloseQuor();
   }
+  // A page stored behind the word index's back is a fault of the index until it is rebuilt.
+  auto unindexed = Run({"check", dir});
+  EXPECT_EQ(unindexed.exit_code, 1);
+  EXPECT_NE(unindexed.out.find("word index: page 2: 2 of its 2 words are not in the word index"),
+            std::string::npos)
+      << unindexed.out;
+  ASSERT_EQ(Run({"reindex", dir}).exit_code, 0);
   auto check = Run({"check", dir});
   EXPECT_EQ(check.exit_code, 0);
   EXPECT_EQ(check.out, dir + "/: 2 pages, 2 record copies, sound\n");
@@ -96,6 +104,7 @@ TEST_F(QuortoolTest, CreateCheckListShow) {
 
 TEST_F(QuortoolTest, CheckListsFaultsAndExitsWithOne) {
   MakeSampleNotebook(tmp_.path());
+  ASSERT_EQ(Run({"reindex", tmp_.path()}).exit_code, 0);
   std::string data = ReadFile(tmp_.path() + "quor.qdb");
   data[data.find("RD000004") + 1] = 'A';
   data.replace(data.find("RA000003") + 42, 6, "000009");
@@ -237,6 +246,7 @@ TEST_F(QuortoolTest, TitleCharactersOutsideWindows1252SurviveEveryCommand) {
 TEST_F(QuortoolTest, ImportIntoANotebookOpenElsewhereIsRefused) {
   MakeSampleNotebook(tmp_.path());
   WriteFile(tmp_.path() + "p.html", "<p>x</p>");
+  ASSERT_EQ(Run({"reindex", tmp_.path()}).exit_code, 0);
   QuorDB db;
   db.OpenQuor(tmp_.path() + "quor", true);
   auto r = Run({"import", tmp_.path(), tmp_.path() + "p.html"});
@@ -249,6 +259,60 @@ TEST_F(QuortoolTest, ImportIntoANotebookOpenElsewhereIsRefused) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "quortool: the notebook in " + tmp_.path() +
                        " is open in another program (Database currently in use); close it first\n");
+}
+
+TEST_F(QuortoolTest, ImportWhoseIndexCannotBeUpdatedExitsWithThree) {
+  MakeSampleNotebook(tmp_.path());
+  WriteFile(tmp_.path() + "p.html", "<title>Plums</title><p>ripe plums</p>");
+  // quortool beside an engine that fails at once.
+  const std::string prog = tmp_.path() + "prog/";
+  ASSERT_EQ(
+      std::system(("mkdir -p " + ShellQuote(prog) + " && cp " +
+                   ShellQuote(std::string(QUOR_BIN_DIR) + "/quortool") + " " + ShellQuote(prog) +
+                   " && printf '#!/bin/sh\\nexit 1\\n' > " + ShellQuote(prog + "quorwd") +
+                   " && chmod +x " + ShellQuote(prog + "quorwd"))
+                      .c_str()),
+      0);
+  const int status = std::system(
+      (ShellQuote(prog + "quortool") + " import " + ShellQuote(tmp_.path()) + " " +
+       ShellQuote(tmp_.path() + "p.html") + " >/dev/null 2>" + ShellQuote(tmp_.path() + "err"))
+          .c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 3);
+  const std::string err = ReadFile(tmp_.path() + "err");
+  EXPECT_NE(err.find("quortool: the imported pages are stored, but their words are not in the "
+                     "word index ("),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("); quortool reindex " + tmp_.path() + " puts them there\n"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(Run({"list", tmp_.path()}).out.find("\tPlums\n"), std::string::npos);
+  EXPECT_NE(Run({"--help"}).out.find("3 import stored its pages but could not put their words"),
+            std::string::npos);
+  // The real engine puts them there.
+  ASSERT_EQ(Run({"reindex", tmp_.path()}).exit_code, 0);
+  EXPECT_NE(Run({"search", tmp_.path(), "plums"}).out.find("1 page found"), std::string::npos);
+}
+
+// Index files from two different runs (what a kill between the renames of a rebuild left before
+// they went through one marker): check says so, and search rebuilds the index and answers.
+TEST_F(QuortoolTest, MixedWordIndexFilesAreFoundAndRebuilt) {
+  MakeSampleNotebook(tmp_.path());
+  const std::string old_ixb = ReadFile(tmp_.path() + "quor.ixB");  // the empty index's
+  ASSERT_EQ(Run({"reindex", tmp_.path()}).exit_code, 0);
+  WriteFile(tmp_.path() + "quor.ixB", old_ixb);
+  auto check = Run({"check", tmp_.path()});
+  EXPECT_EQ(check.exit_code, 1);
+  EXPECT_NE(check.out.find("word index: "), std::string::npos) << check.out;
+  auto search = Run({"search", tmp_.path(), "page"});
+  EXPECT_EQ(search.exit_code, 0) << search.err;
+  EXPECT_NE(search.err.find("quortool: the word index is damaged. Rebuilding it now.\n"),
+            std::string::npos)
+      << search.err;
+  EXPECT_NE(search.out.find("3 pages found\n1. 1\tWelcome to Quorvane\n2. 2\tTwo\n3. 3\tThree\n"),
+            std::string::npos)
+      << search.out;
+  EXPECT_EQ(Run({"check", tmp_.path()}).exit_code, 0);
 }
 
 }  // namespace

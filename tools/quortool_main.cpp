@@ -16,7 +16,8 @@ using quor::Subcommand;
 // Every subcommand, in the order --help lists them. Adding one is one row here.
 constexpr Subcommand kSubcommands[] = {
     {"create", "create DIR", "make a new notebook with its welcome page in DIR", quor::RunCreate},
-    {"check", "check DIR", "check the data file and index; list every fault found", quor::RunCheck},
+    {"check", "check DIR", "check the data file, its index and the word index; list every fault",
+     quor::RunCheck},
     {"compact", "compact DIR", "drop old and deleted copies of pages (not while open elsewhere)",
      quor::RunCompact},
     {"import", "import DIR FILE.html...", "store each HTML file as a new page; print its number",
@@ -43,7 +44,8 @@ void PrintHelp(std::FILE* out) {
                "skipped. show asks for the password of an encrypted page on the terminal.\n"
                "create and import also rebuild the word index, so that searches find the pages.\n"
                "\nExit status: 0 done (check: sound), 1 faults found or the operation failed,\n"
-               "2 wrong command line.\n");
+               "2 wrong command line, 3 import stored its pages but could not put their words\n"
+               "in the word index (quortool reindex DIR does it).\n");
 }
 
 }  // namespace
@@ -67,6 +69,10 @@ int main(int argc, char** argv) {
       return quor::kExitOk;
     }
     try {
+      // What a run that died left behind is dealt with before anything reads the notebook.
+      if (c.name != "create" && !rest.empty()) {
+        quor::RecoverBeforeCommand(rest[0], c.name != "reindex" && c.name != "import");
+      }
       return c.run(rest);
     } catch (const quor::UsageError& e) {
       std::fprintf(stderr, "quortool: %s\nusage: quortool %.*s\n", e.what(),

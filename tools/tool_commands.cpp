@@ -22,6 +22,7 @@
 #include "tools/notebook_compact.h"
 #include "tools/notebook_create.h"
 #include "tools/quortool.h"
+#include "tools/word_index_check.h"
 
 namespace quor {
 
@@ -129,10 +130,17 @@ int RunCheck(const std::vector<std::string>& args) {
   if (report.more_faults > 0) {
     std::cout << "... and " << report.more_faults << " more faults\n";
   }
-  const int64_t total = static_cast<int64_t>(report.faults.size()) + report.more_faults;
+  const WordIndexReport words = CheckWordIndex(args[0]);
+  for (const std::string& fault : words.faults) std::cout << fault << "\n";
+  for (const std::string& note : words.harmless) std::cout << "harmless: " << note << "\n";
+  if (!words.sound()) std::cout << "quortool reindex " << args[0] << " rebuilds the word index\n";
+  const int64_t total = static_cast<int64_t>(report.faults.size()) + report.more_faults +
+                        static_cast<int64_t>(words.faults.size());
   std::cout << DirValue(args[0]) << ": " << report.pages << " pages, " << report.copies
             << " record copies, " << (total == 0 ? "sound" : std::to_string(total) + " faults");
-  if (total > 0 && report.OnlyStaleCopies()) std::cout << " (quortool compact drops them)";
+  if (total > 0 && report.OnlyStaleCopies() && words.sound()) {
+    std::cout << " (quortool compact drops them)";
+  }
   std::cout << std::endl;
   return total == 0 ? kExitOk : kExitFailed;
 }
@@ -158,6 +166,7 @@ int RunImport(const std::vector<std::string>& args) {
   ExpectArgs(args, 2, SIZE_MAX);
   const int64_t files = static_cast<int64_t>(args.size()) - 1;
   int64_t failed = 0, imported = 0;
+  std::string not_indexed;  // why the word index could not take the new pages
   {
     QuorDB db;
     OpenNotebook(&db, args[0], true);
@@ -191,29 +200,35 @@ int RunImport(const std::vector<std::string>& args) {
       }
     }
     std::cout.flush();
-  }
-  // The new pages' words go into the word index, so that the search box finds them.
-  if (imported > 0) {
-    std::unique_ptr<ProgressBar> bar;
-    try {
-      RebuildWordIndex(DirValue(args[0]), ProgramDirectory(), [&bar](int32_t done, int32_t total) {
-        if (!bar) bar = std::make_unique<ProgressBar>("reindex", total);
-        bar->Update(done);
-      });
-      bar.reset();
-    } catch (const std::exception& e) {
-      bar.reset();
-      std::cerr << "quortool: the imported pages are not in the word index yet ("
-                << OneLine(e.what()) << "); quortool reindex " << args[0] << " puts them there"
-                << std::endl;
+    // The new pages' words go into the word index, so that the search box finds them; the lock
+    // is held until the new index is in place.
+    if (imported > 0) {
+      std::unique_ptr<ProgressBar> bar;
+      try {
+        RebuildWordIndex(db, DirValue(args[0]), ProgramDirectory(),
+                         [&bar](int32_t done, int32_t total) {
+                           if (!bar) bar = std::make_unique<ProgressBar>("reindex", total);
+                           bar->Update(done);
+                         },
+                         ReindexOptions{});
+        bar.reset();
+      } catch (const std::exception& e) {
+        bar.reset();
+        not_indexed = OneLine(e.what());
+      }
     }
+  }
+  if (!not_indexed.empty()) {
+    std::cerr << "quortool: the imported pages are stored, but their words are not in the word "
+                 "index (" << not_indexed << "); quortool reindex " << args[0]
+              << " puts them there" << std::endl;
   }
   if (failed > 0) {
     std::cerr << "quortool: " << failed << " of " << files << " files were not imported"
               << std::endl;
     return kExitFailed;
   }
-  return kExitOk;
+  return not_indexed.empty() ? kExitOk : kExitNotIndexed;
 }
 
 int RunExport(const std::vector<std::string>& args) {

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "engine/index_files.h"
 #include "search/core/words1.h"
+#include "store/file_set.h"
 #include "store/quordb.h"
 
 namespace quor {
@@ -18,35 +20,27 @@ namespace {
 
 constexpr std::array<const char*, 3> kIndexExtensions = {".ixA", ".ixB", ".ixC"};
 
-// The new index is built beside the old one under this base name and renamed into place.
+// The new index is built beside the old one under this base name (the new names of the word
+// index file set) and committed into place through the set's marker. Its engine run exchanges
+// its own command and answer files, so a rebuild's commands never mix with the notebook's.
 constexpr const char* kRebuildBase = "quor-rebuild";
+constexpr const char* kRebuildCommandFile = "quor-rebuild-in.txt";
+constexpr const char* kRebuildAnswerFile = "quor-rebuild-out.txt";
 
-void RemoveFiles(const std::string& base) {
-  for (const char* ext : kIndexExtensions) KillFile(base + ext);
-}
-
-bool SyncPath(const std::string& path, int flags) {
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
-// Holds the new index files until they are renamed into place; removes them otherwise.
-class TempIndex {
- public:
-  explicit TempIndex(std::string base) : base_(std::move(base)) { RemoveFiles(base_); }
-  ~TempIndex() {
-    if (!kept_) RemoveFiles(base_);
+// Files a run that died can leave that hold nothing anyone needs.
+std::vector<std::string> ScratchFiles(const std::string& data_dir) {
+  std::vector<std::string> names = {data_dir + kRebuildCommandFile, data_dir + kRebuildAnswerFile};
+  for (const char* ext : kIndexExtensions) {
+    names.push_back(data_dir + kRebuildBase + ext + ".tmp");  // CreateEmptyIndex's temporaries
   }
-  const std::string& base() const { return base_; }
-  void Keep() { kept_ = true; }
+  return names;
+}
 
- private:
-  std::string base_;
-  bool kept_ = false;
-};
+bool IsCommandFileTemporary(const std::string& name) {
+  // WordEngine writes "in.txt.tmp" + its process id, and renames it.
+  return name.rfind("in.txt.tmp", 0) == 0 ||
+         name.rfind(std::string(kRebuildCommandFile) + ".tmp", 0) == 0;
+}
 
 // Opens the notebook or throws ReindexError with the store's message.
 void OpenNotebook(QuorDB* db, const std::string& data_dir, bool lock) {
@@ -57,7 +51,7 @@ void OpenNotebook(QuorDB* db, const std::string& data_dir, bool lock) {
   }
 }
 
-// The commands of every page of the open notebook `db` (closed on a failure).
+// The commands of every page of the open notebook `db`.
 std::string PageCommands(QuorDB& db, const ReindexProgress& progress, ReindexResult* result) {
   std::string commands;
   const int32_t last = db.Last();
@@ -78,11 +72,28 @@ std::string PageCommands(QuorDB& db, const ReindexProgress& progress, ReindexRes
       ++result->pages;
     }
   } catch (const QuorError& e) {
-    db.CloseQuor();
     throw ReindexError(std::string("The word index was not rebuilt.\r\n") + e.what());
   }
   if (progress) progress(last, last);
   return commands;
+}
+
+// Finishes a rebuild that reached its marker, or drops the new files of one that did not. Only
+// the word index set is looked at unless its marker is there: the notebook's own opening deals
+// with the data file's set, which has cases of its own.
+FileSetRecovery RecoverWordIndexSet(const std::string& data_dir) {
+  if (std::filesystem::exists(FileSetPath(data_dir, kWordIndexSet.marker))) {
+    return RecoverFileSets(data_dir);
+  }
+  FileSetRecovery r;
+  for (const FileSetMember& m : kWordIndexSet.members) {
+    if (std::filesystem::exists(FileSetPath(data_dir, m.new_name))) {
+      r.removed.push_back("removed " + std::string(m.new_name) +
+                          ", left by a rebuild of the word index that did not finish");
+    }
+  }
+  DiscardFileSet(data_dir, kWordIndexSet);
+  return r;
 }
 
 }  // namespace
@@ -91,43 +102,75 @@ std::string ReindexCommands(const std::string& data_dir, const ReindexProgress& 
                             ReindexResult* result) {
   QuorDB db;
   OpenNotebook(&db, data_dir, false);
-  std::string commands = PageCommands(db, progress, result);
-  db.CloseQuor();
-  return commands;
+  try {
+    std::string commands = PageCommands(db, progress, result);
+    db.CloseQuor();
+    return commands;
+  } catch (...) {
+    db.CloseQuor();
+    throw;
+  }
 }
 
 ReindexResult RebuildWordIndex(const std::string& data_dir, const std::string& program_dir,
                                const ReindexProgress& progress, const ReindexOptions& options) {
-  ReindexResult result;
-  const std::string base = data_dir + "quor";
   // With the lock asked for, the notebook stays open (and locked) until the new index is in place.
   QuorDB db;
   OpenNotebook(&db, data_dir, options.lock_notebook);
-  const std::string commands = PageCommands(db, progress, &result);
   struct Closer {
     QuorDB& db;
     ~Closer() { db.CloseQuor(); }
   } closer{db};
-  if (!options.lock_notebook) db.CloseQuor();
+  if (options.lock_notebook) {
+    try {
+      RecoverWordIndexSet(data_dir);
+    } catch (const FileSetError& e) {
+      throw ReindexError(std::string("The word index was not rebuilt.\r\n") + e.what());
+    }
+  }
+  return RebuildWordIndex(db, data_dir, program_dir, progress, options);
+}
 
-  TempIndex temp(data_dir + kRebuildBase);
-  if (CreateEmptyIndex(temp.base()) != 0) {
-    throw ReindexError("The word index was not rebuilt.\r\nCould not create the index files " +
-                       temp.base() + ".ixA, .ixB and .ixC.");
+ReindexResult RebuildWordIndex(QuorDB& db, const std::string& data_dir,
+                               const std::string& program_dir, const ReindexProgress& progress,
+                               const ReindexOptions& options) {
+  ReindexResult result;
+  const std::string commands = PageCommands(db, progress, &result);
+
+  const std::string failed = "The word index was not rebuilt; the old index is unchanged.\r\n";
+  try {
+    PrepareFileSet(data_dir, kWordIndexSet);
+  } catch (const FileSetError& e) {
+    throw ReindexError(failed + e.what());
+  }
+  for (const std::string& name : ScratchFiles(data_dir)) KillFile(name);
+  struct Discard {
+    const std::string& dir;
+    bool committed = false;
+    ~Discard() {
+      if (!committed) DiscardFileSet(dir, kWordIndexSet);
+    }
+  } discard{data_dir};
+
+  const std::string temp_base = data_dir + kRebuildBase;
+  if (CreateEmptyIndex(temp_base) != 0) {
+    throw ReindexError(failed + "Could not create the index files " + temp_base +
+                       ".ixA, .ixB and .ixC.");
   }
 
   std::string messages;
   WordEngine engine(program_dir, data_dir);
-  engine.SetDictionary(temp.base());
+  engine.SetDictionary(temp_base);
+  engine.SetCommandFiles(data_dir + kRebuildCommandFile, data_dir + kRebuildAnswerFile);
   engine.SetEvents(options.events);
   engine.SetWarning([&messages](const std::string& text) {
     if (!messages.empty()) messages += "\r\n";
     messages += text;
   });
   engine.SetTimeouts(kCommandFileWait, options.engine_wait);
-  const std::string failed = "The word index was not rebuilt; the old index is unchanged.\r\n";
   if (!engine.RunCommands(commands)) throw ReindexError(failed + messages);
   Answer answer = engine.ReadAnswer();
+  KillFile(engine.AnswerFile());
   if (!answer.ok) throw ReindexError(failed + messages);
   if (answer.count < 0) {
     throw ReindexError(failed + "Error code " + std::to_string(answer.count) + "\r\n" +
@@ -139,23 +182,70 @@ ReindexResult RebuildWordIndex(const std::string& data_dir, const std::string& p
                        std::to_string(status) + ".");
   }
 
-  // The engine has closed the files; make them durable before they replace the old index.
-  for (const char* ext : kIndexExtensions) {
-    if (!SyncPath(temp.base() + ext, O_RDONLY)) {
-      throw ReindexError(failed + "Could not write " + temp.base() + ext + " to disk.");
+  // An engine still at work on the old files would read a mix of old and new ones.
+  WordEngine live(program_dir, data_dir);
+  const auto deadline = std::chrono::steady_clock::now() + kCommandFileWait;
+  while (EngineAtWork(live.CommandFile())) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw ReindexError(failed + "The word index engine is still at work on it.");
     }
+    if (options.events) options.events();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  temp.Keep();
-  for (const char* ext : kIndexExtensions) {
-    std::error_code ec;
-    std::filesystem::rename(temp.base() + ext, base + ext, ec);
-    if (ec) {
-      throw ReindexError("The word index could not be put in place: " + base + ext + ": " +
-                         ec.message() + "\r\nRun the rebuild again.");
+  try {
+    CommitFileSet(data_dir, kWordIndexSet);
+    discard.committed = true;
+  } catch (const FileSetError& e) {
+    discard.committed = e.committed();
+    if (e.committed()) {
+      throw ReindexError(std::string("The new word index could not be put in place: ") + e.what() +
+                         "\r\nIt is finished the next time the notebook is opened.");
     }
+    throw ReindexError(failed + e.what());
   }
-  SyncPath(data_dir.empty() ? "." : data_dir, O_RDONLY | O_DIRECTORY);
+  // The new index holds every page: changes that a command file left over from an earlier run
+  // still carries are in it already.
+  if (!EngineAtWork(live.CommandFile())) KillFile(live.CommandFile());
   return result;
+}
+
+WordIndexRecovery RecoverWordIndex(const std::string& data_dir, const std::string& program_dir,
+                                   const EventPump& events) {
+  WordIndexRecovery r;
+  FileSetRecovery sets = RecoverWordIndexSet(data_dir);
+  r.notes = sets.finished;
+  r.notes.insert(r.notes.end(), sets.removed.begin(), sets.removed.end());
+  for (const std::string& name : ScratchFiles(data_dir)) KillFile(name);
+  std::error_code ec;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(data_dir.empty() ? "." : data_dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    // A temporary command file of a live program is renamed within moments; the lock holder
+    // knows no other writer of the notebook is alive.
+    if (IsCommandFileTemporary(name)) KillFile(entry.path().string());
+  }
+
+  WordEngine engine(program_dir, data_dir);
+  engine.SetEvents(events);
+  std::string message;
+  switch (engine.FinishLeftoverCommands(&message)) {
+    case WordEngine::Leftover::kNone:
+    case WordEngine::Leftover::kBusy:
+      break;
+    case WordEngine::Leftover::kCarriedOut:
+      r.notes.push_back("carried out the word index changes left over from an earlier run");
+      break;
+    case WordEngine::Leftover::kRefused:
+      r.rebuild_needed = true;
+      r.reason = message;
+      return r;
+  }
+  std::string why;
+  if (!WordIndexLooksWhole(data_dir + "quor", &why)) {
+    r.rebuild_needed = true;
+    r.reason = "The word index is damaged: " + why;
+  }
+  return r;
 }
 
 SearchResult SearchWords(WordEngine& engine, std::string_view text) {

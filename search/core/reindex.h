@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "search/core/index_state.h"
 #include "search/core/run_engine.h"
+#include "store/quordb.h"
 
 namespace quor {
 
@@ -47,14 +49,40 @@ std::string ReindexCommands(const std::string& data_dir, const ReindexProgress& 
                             ReindexResult* result);
 
 // Rebuilds the word index of the notebook in `data_dir` (ends with "/"), with the engine in
-// `program_dir`: makes fresh empty index files under a temporary base name, sends the words of
-// every current page (title words; text words unless the page is encrypted) to ONE engine run
-// on them, and only when that run succeeded renames them over data_dir + "quor.ixA/.ixB/.ixC".
-// Throws ReindexError with a clear message on any failure; the old index stays then.
-// The notebook is read without its lock unless options.lock_notebook is set.
+// `program_dir`: makes fresh empty index files under the new names of the word index file set
+// ("quor-rebuild.ixA/.ixB/.ixC"), sends the words of every current page (title words; text
+// words unless the page is encrypted) to ONE engine run on them (with its own command and
+// answer files), and only when that run succeeded commits the set over data_dir +
+// "quor.ixA/.ixB/.ixC" through its marker (see store/file_set.h); a command file left over from
+// an earlier run is dropped then, as the new index holds every page. Throws ReindexError with a
+// clear message on any failure; the old index stays then (or, once the marker is on disk, the
+// next opening of the notebook finishes putting the new one in place).
+// The notebook is read without its lock unless options.lock_notebook is set; with it, leftovers
+// of interrupted file set replacements are dealt with first.
 ReindexResult RebuildWordIndex(const std::string& data_dir, const std::string& program_dir,
                                const ReindexProgress& progress = {},
                                const ReindexOptions& options = {});
+
+// The same with the notebook already open in `db` (with its lock: the window, quortool import).
+ReindexResult RebuildWordIndex(QuorDB& db, const std::string& data_dir,
+                               const std::string& program_dir, const ReindexProgress& progress,
+                               const ReindexOptions& options);
+
+// What RecoverWordIndex found.
+struct WordIndexRecovery {
+  std::vector<std::string> notes;  // what was finished or removed, one line each
+  bool rebuild_needed = false;     // the word index must be rebuilt; `reason` says why
+  std::string reason;
+};
+
+// For the holder of the notebook's lock, when it opens the notebook and before anything else:
+// finishes or drops an interrupted rebuild of the word index (when its marker is there,
+// RecoverFileSets finishes every set that has one), removes scratch files of runs that died,
+// hands a command file left by a program that died to the engine (FinishLeftoverCommands), and
+// looks at the word index files (WordIndexLooksWhole). Throws FileSetError when an interrupted
+// replacement cannot be finished.
+WordIndexRecovery RecoverWordIndex(const std::string& data_dir, const std::string& program_dir,
+                                   const EventPump& events = {});
 
 // The search of the search box: `text` as typed is converted to upper case and sent as one
 // expression ("$X", the text, "$L"). ok is false when the search failed (the message went to

@@ -14,6 +14,7 @@
 #include "search/core/run_engine.h"
 #include "search/core/search_test_util.h"
 #include "search/core/words1.h"
+#include "store/file_set.h"
 #include "store/quordb.h"
 #include "store/record_format.h"
 
@@ -161,7 +162,7 @@ TEST_F(ReindexTest, FailedRebuildLeavesTheOldIndex) {
     EXPECT_EQ(std::string(e.what()),
               "The word index was not rebuilt; the old index is unchanged.\r\n"
               "The word index engine ended without an answer:\r\n" +
-                  data_dir_ + "out.txt");
+                  data_dir_ + "quor-rebuild-out.txt");
   }
   int i = 0;
   for (const char* ext : {".ixA", ".ixB", ".ixC"}) {
@@ -169,6 +170,65 @@ TEST_F(ReindexTest, FailedRebuildLeavesTheOldIndex) {
     EXPECT_FALSE(fs::exists(data_dir_ + "quor-rebuild" + ext)) << ext;
   }
   EXPECT_FALSE(fs::exists(data_dir_ + "in.txt"));
+  EXPECT_FALSE(fs::exists(data_dir_ + "quor.ixA.set"));
+}
+
+// Recovery at opening: a rebuild that reached its marker is finished, one that did not is
+// dropped, a command file of a program that died is carried out, and a damaged or refused
+// index asks for a rebuild.
+TEST_F(ReindexTest, RecoveryFinishesOrDropsARebuildAndCarriesOutLeftoverCommands) {
+  int32_t page;
+  {
+    QuorDB db;
+    db.OpenQuor(data_dir_ + "quor", true);
+    page = AddPage(db, "Garden", "<P>tomatoes</P>");
+    db.CloseQuor();
+  }
+  ASSERT_EQ(CreateEmptyIndex(data_dir_ + "quor"), 0);
+  const std::string old_ixa = ReadFile(data_dir_ + "quor.ixA");
+
+  // A rebuild killed before its marker: its new files go, the old index stays.
+  ASSERT_EQ(CreateEmptyIndex(data_dir_ + "quor-rebuild", 7), 0);
+  WordIndexRecovery r = RecoverWordIndex(data_dir_, kBinDir);
+  EXPECT_FALSE(r.rebuild_needed) << r.reason;
+  EXPECT_EQ(ReadFile(data_dir_ + "quor.ixA"), old_ixa);
+  EXPECT_FALSE(fs::exists(data_dir_ + "quor-rebuild.ixA"));
+
+  // The leftover command file of a program that died: carried out, not deleted unread.
+  std::ofstream(data_dir_ + "in.txt", std::ios::binary)
+      << UpdateCommandText({}, {"TOMATOES"}, page) << "\r\n";
+  r = RecoverWordIndex(data_dir_, kBinDir);
+  EXPECT_FALSE(r.rebuild_needed) << r.reason;
+  EXPECT_FALSE(fs::exists(data_dir_ + "in.txt"));
+  EXPECT_EQ(Search("tomatoes").references, std::vector<int32_t>{page});
+
+  // A rebuild killed between its renames: the marker finishes it.
+  ASSERT_EQ(CreateEmptyIndex(data_dir_ + "quor-rebuild", 7), 0);
+  std::ofstream(data_dir_ + "quor.ixA.set", std::ios::binary) << FormatFileSetMarker(kWordIndexSet);
+  fs::rename(data_dir_ + "quor-rebuild.ixA", data_dir_ + "quor.ixA");
+  r = RecoverWordIndex(data_dir_, kBinDir);
+  EXPECT_FALSE(r.rebuild_needed) << r.reason;
+  EXPECT_FALSE(fs::exists(data_dir_ + "quor.ixA.set"));
+  EXPECT_EQ(ReadFile(data_dir_ + "quor.ixB"), std::string("\0\0\0\7", 4));
+  EXPECT_TRUE(Search("tomatoes").references.empty());
+
+  // A command file the engine refuses (the index is damaged) asks for a rebuild.
+  std::ofstream(data_dir_ + "quor.ixB", std::ios::binary) << std::string("\0\0\0\0", 4);
+  std::ofstream(data_dir_ + "in.txt", std::ios::binary)
+      << UpdateCommandText({}, {"TOMATOES"}, page) << "\r\n";
+  r = RecoverWordIndex(data_dir_, kBinDir);
+  EXPECT_TRUE(r.rebuild_needed);
+  EXPECT_NE(r.reason.find("must be rebuilt"), std::string::npos) << r.reason;
+  EXPECT_FALSE(fs::exists(data_dir_ + "in.txt"));
+  // So does a damaged index without one.
+  r = RecoverWordIndex(data_dir_, kBinDir);
+  EXPECT_TRUE(r.rebuild_needed);
+  EXPECT_NE(r.reason.find("hash table size 0"), std::string::npos) << r.reason;
+  ReindexOptions options;
+  options.lock_notebook = true;
+  EXPECT_EQ(RebuildWordIndex(data_dir_, kBinDir, {}, options).pages, 1);
+  EXPECT_FALSE(RecoverWordIndex(data_dir_, kBinDir).rebuild_needed);
+  EXPECT_EQ(Search("tomatoes").references, std::vector<int32_t>{page});
 }
 
 TEST_F(ReindexTest, LockedRebuildRefusesANotebookInUse) {

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -93,8 +94,9 @@ std::vector<std::string> Lines(std::string_view text) {
   return lines;
 }
 
-// Starts the program named by the command line; 0 or the error number.
-int Spawn(const std::string& command_line, pid_t* pid_out) {
+// Starts the program named by the command line; 0 or the error number. A `keep_fd` other than
+// -1 stays open in the program (it holds the lock of the command file while the engine runs).
+int Spawn(const std::string& command_line, pid_t* pid_out, int keep_fd = -1) {
   std::vector<std::string> args;
   if (MakeArgcArgv(command_line, &args) == 0 || args[0].empty()) return ENOENT;
   args[0] = UnquoteArgument(args[0]);
@@ -105,6 +107,8 @@ int Spawn(const std::string& command_line, pid_t* pid_out) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // The same number twice clears close-on-exec for the program only.
+  if (keep_fd >= 0) posix_spawn_file_actions_adddup2(&actions, keep_fd, keep_fd);
   pid_t pid = -1;
   int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -112,7 +116,56 @@ int Spawn(const std::string& command_line, pid_t* pid_out) {
   return rc;
 }
 
+// The command file's name as the engine takes it: without ".txt" (the engine appends it).
+std::string WithoutTxt(const std::string& name) {
+  constexpr std::string_view kTxt = ".txt";
+  if (name.size() >= kTxt.size() &&
+      name.compare(name.size() - kTxt.size(), kTxt.size(), kTxt) == 0) {
+    return name.substr(0, name.size() - kTxt.size());
+  }
+  return name;
+}
+
+// Opens the command file and takes its lock without waiting; -1 when it is not there or an
+// engine holds the lock. The descriptor names the file now under that name.
+int LockCommandFile(const std::string& name) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    // The engine may have deleted it and another program written a new one meanwhile.
+    struct stat held, now;
+    if (::fstat(fd, &held) == 0 && ::stat(name.c_str(), &now) == 0 && held.st_ino == now.st_ino &&
+        held.st_dev == now.st_dev) {
+      return fd;
+    }
+    ::close(fd);
+  }
+  return -1;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 }  // namespace
+
+bool EngineAtWork(const std::string& command_file) {
+  int fd = ::open(command_file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return locked;
+}
 
 void DefaultWarning(const std::string& text) {
   std::string shown;
@@ -199,7 +252,6 @@ Answer ParseAnswer(std::string_view text, std::string* err) {
 WordEngine::WordEngine(std::string program_dir, std::string data_dir)
     : program_dir_(std::move(program_dir)),
       data_dir_(std::move(data_dir)),
-      exchange_dir_(data_dir_),
       engine_(program_dir_ + "quorwd"),
       dictionary_(data_dir_ + "quor"),
       command_file_(data_dir_ + "in.txt"),
@@ -217,14 +269,17 @@ void WordEngine::SetTimeouts(std::chrono::milliseconds command_file_wait,
 }
 
 void WordEngine::SetExchangeDir(const std::string& dir) {
-  exchange_dir_ = dir;
-  command_file_ = exchange_dir_ + "in.txt";
-  answer_file_ = exchange_dir_ + "out.txt";
+  SetCommandFiles(dir + "in.txt", dir + "out.txt");
 }
 
 std::string WordEngine::CommandLine() const {
-  return "\"" + engine_ + "\" \"" + dictionary_ + "\" \"" + exchange_dir_ + "in\" \"" +
-         exchange_dir_ + "out\"";
+  return "\"" + engine_ + "\" \"" + dictionary_ + "\" \"" + WithoutTxt(command_file_) + "\" \"" +
+         WithoutTxt(answer_file_) + "\"";
+}
+
+void WordEngine::SetCommandFiles(std::string command_file, std::string answer_file) {
+  command_file_ = std::move(command_file);
+  answer_file_ = std::move(answer_file);
 }
 
 bool WordEngine::EngineEnded() {
@@ -258,49 +313,135 @@ bool WordEngine::WaitUntil(const std::function<bool()>& done, std::chrono::milli
   }
 }
 
-bool WordEngine::SendCommands(std::string_view commands) {
-  // The engine deletes the command file when it has finished, so its presence means an engine
-  // is still busy. One of ours that has ended and left it (after a start-up failure) is done.
-  bool free = WaitUntil(
-      [this] {
-        if (!FileExists(command_file_)) return true;
-        if (started_ && EngineEnded()) {
-          KillFile(command_file_);
-          return !FileExists(command_file_);
-        }
-        return false;
-      },
-      command_file_wait_);
-  if (!free) {
-    warn_("Timed out waiting to write dictionary commands");
-    return false;
+int WordEngine::WriteCommandFile(std::string_view commands, int* err) {
+  // Written whole under a name of this process, flushed and locked, then given its real name only
+  // when no other command file has appeared: a command file is always complete, and one that
+  // exists is always locked while its engine is still to come or at work.
+  const std::string tmp = command_file_ + ".tmp" + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *err = errno;
+    return -1;
   }
-
-  {
-    std::ofstream out(command_file_, std::ios::binary | std::ios::trunc);
-    out.write(commands.data(), static_cast<std::streamsize>(commands.size()));
-    out.write("\r\n", 2);
-    out.close();
-    if (!out) {
-      KillFile(command_file_);
-      warn_("Could not write the command file:\r\n" + command_file_);
-      return false;
+  bool ok = WriteAll(fd, commands) && WriteAll(fd, "\r\n") && ::fdatasync(fd) == 0 &&
+            ::flock(fd, LOCK_EX) == 0;
+  if (ok) {
+    ok = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, command_file_.c_str(), RENAME_NOREPLACE) == 0;
+    if (!ok && (errno == EINVAL || errno == ENOSYS)) {
+      // A file system without the no-replace rename: a hard link refuses an existing name too;
+      // one without hard links either (FAT) gets a plain rename after a last look.
+      ok = ::link(tmp.c_str(), command_file_.c_str()) == 0;
+      if (ok) {
+        ::unlink(tmp.c_str());
+      } else if (errno == EPERM || errno == EOPNOTSUPP) {
+        if (FileExists(command_file_)) {
+          errno = EEXIST;
+        } else {
+          ok = ::rename(tmp.c_str(), command_file_.c_str()) == 0;
+        }
+      }
     }
   }
-  KillFile(answer_file_);
-
-  pid_t pid = -1;
-  if (!RunHidden(CommandLine(), warn_, &pid)) {
-    KillFile(command_file_);
-    return false;
+  if (!ok) {
+    *err = errno;
+    ::unlink(tmp.c_str());
+    ::close(fd);
+    return -1;
   }
+  return fd;
+}
+
+void WordEngine::Track(pid_t pid) {
   started_ = true;
   if (last_pidfd_ >= 0) ::close(last_pidfd_);
   last_pid_ = pid;
   last_pidfd_ = OpenPidfd(pid);
   last_status_ = -1;
   running_.push_back(pid);
+}
+
+bool WordEngine::StartEngine(int lock_fd) {
+  pid_t pid = -1;
+  int rc = Spawn(CommandLine(), &pid, lock_fd);
+  if (rc != 0) {
+    KillFile(command_file_);
+    ::close(lock_fd);
+    warn_("Could not run this command:\r\n" + CommandLine() + "\r\n" + std::strerror(rc));
+    return false;
+  }
+  ::close(lock_fd);  // the engine holds the lock from now on, until it ends
+  Track(pid);
   return true;
+}
+
+bool WordEngine::SendCommands(std::string_view commands) {
+  // A command file that exists belongs to an engine run still to come or at work (it holds the
+  // file's lock), or to a run that ended without finishing it. Only the first is waited for.
+  const auto deadline = Clock::now() + command_file_wait_;
+  Backoff backoff;
+  for (;;) {
+    if (!FileExists(command_file_)) {
+      int err = 0;
+      int fd = WriteCommandFile(commands, &err);
+      if (fd >= 0) {
+        KillFile(answer_file_);
+        return StartEngine(fd);
+      }
+      if (err != EEXIST) {
+        warn_("Could not write the command file:\r\n" + command_file_ + "\r\n" +
+              std::strerror(err));
+        return false;
+      }
+      continue;  // another program's command file came first
+    }
+    if (!EngineAtWork(command_file_)) {
+      if (started_ && EngineEnded()) {
+        // Our own engine kept it after a failure it has reported in its answer.
+        KillFile(command_file_);
+      } else {
+        // Left by a program that ended while its engine ran: its changes are still to be made.
+        std::string message;
+        if (FinishLeftoverCommands(&message) == Leftover::kRefused) warn_(message);
+      }
+      if (!FileExists(command_file_)) continue;
+      // It could not be removed (a folder that refuses it): the time limit holds.
+    }
+    if (events_) events_();
+    if (Clock::now() >= deadline) {
+      warn_("Timed out waiting to write dictionary commands");
+      return false;
+    }
+    backoff.Pause(last_pidfd_);
+  }
+}
+
+WordEngine::Leftover WordEngine::FinishLeftoverCommands(std::string* message) {
+  message->clear();
+  int fd = LockCommandFile(command_file_);
+  if (fd < 0) return FileExists(command_file_) ? Leftover::kBusy : Leftover::kNone;
+  KillFile(answer_file_);
+  pid_t pid = -1;
+  int rc = Spawn(CommandLine(), &pid, fd);
+  if (rc != 0) {
+    // Without an engine its changes cannot be made; only a rebuild brings them back.
+    KillFile(command_file_);
+    ::close(fd);
+    *message = "Could not run this command:\r\n" + CommandLine() + "\r\n" + std::strerror(rc);
+    return Leftover::kRefused;
+  }
+  ::close(fd);
+  Track(pid);
+  const int status = WaitForEngine();
+  if (status == 0) return Leftover::kCarriedOut;
+  if (status < 0 && !EngineEnded()) return Leftover::kBusy;
+  // The engine keeps a command file it could not carry out; the word index is missing or
+  // damaged, and only a rebuild brings it back in step with the pages.
+  if (!EngineAtWork(command_file_)) KillFile(command_file_);
+  *message =
+      "The word index could not take the changes left over from an earlier run (the "
+      "word index engine ended with exit status " +
+      std::to_string(status) + "): the word index must be rebuilt.";
+  return Leftover::kRefused;
 }
 
 bool WordEngine::RunCommands(std::string_view commands) {
@@ -318,7 +459,7 @@ bool WordEngine::RunCommands(std::string_view commands) {
     return false;
   }
   // An engine that ended early keeps its command file; it would hold up the next run.
-  if (EngineEnded()) KillFile(command_file_);
+  if (EngineEnded() && !EngineAtWork(command_file_)) KillFile(command_file_);
   if (FileSize(answer_file_) <= 0) {
     warn_("The word index engine ended without an answer:\r\n" + answer_file_);
     return false;

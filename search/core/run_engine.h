@@ -63,6 +63,11 @@ struct Answer {
   std::vector<std::string> rest;  // the lines after the count (one reference each)
 };
 
+// Whether an engine run is still to come or at work on the command file `command_file`: the
+// program that writes it locks it before it appears, and the engine it starts holds that lock
+// until it ends. A command file that exists without the lock was left by a run that ended.
+bool EngineAtWork(const std::string& command_file);
+
 // Parses the text of an answer file (pure; used by ReadAnswer and the fuzzer). On a damaged
 // answer returns ok = false and sets *err.
 Answer ParseAnswer(std::string_view text, std::string* err);
@@ -89,6 +94,10 @@ class WordEngine {
   // engine only reads its index.
   void SetExchangeDir(const std::string& dir);
 
+  // Other command and answer files than data_dir + "in.txt" and "out.txt" (full names ending in
+  // ".txt"; the engine is given them without it).
+  void SetCommandFiles(std::string command_file, std::string answer_file);
+
   const std::string& CommandFile() const { return command_file_; }
   const std::string& AnswerFile() const { return answer_file_; }
   const std::string& EngineProgram() const { return engine_; }
@@ -97,11 +106,21 @@ class WordEngine {
   std::string CommandLine() const;
 
   // Waits (at most the command-file limit, "Timed out waiting to write dictionary commands")
-  // for the previous command file to go, writes `commands` and one more line end as the
-  // command file, deletes the answer file and starts the engine. True when it was started.
-  // A command file left behind by an engine run of ours that has ended (the engine keeps it
-  // after a start-up failure) does not block the next command: it is deleted.
+  // for the previous command file to go while an engine is at work on it, writes `commands`
+  // and one more line end as the command file (whole: a temporary file, flushed, renamed),
+  // deletes the answer file and starts the engine. True when it was started.
+  // A command file that no engine is at work on never makes it wait: one left behind by an
+  // engine run of ours that has ended (the engine keeps it after a start-up failure) is
+  // deleted; one left by a program that ended is carried out first (FinishLeftoverCommands).
   bool SendCommands(std::string_view commands);
+
+  // A command file that no engine is at work on holds index changes that never happened (its
+  // program ended before its engine finished). kNone: there is none; kBusy: an engine is at
+  // work on it; kCarriedOut: it was handed to the engine, which carried it out; kRefused: the
+  // engine could not (the word index is missing or damaged): *message says so, the command
+  // file is gone, and the word index must be rebuilt.
+  enum class Leftover { kNone, kBusy, kCarriedOut, kRefused };
+  Leftover FinishLeftoverCommands(std::string* message);
 
   // SendCommands, then waits for the answer: the answer file exists and is not empty, and the
   // engine has finished with it (the command file has gone or the engine has ended). False
@@ -126,9 +145,14 @@ class WordEngine {
 
  private:
   bool EngineEnded();  // true when no engine of ours is running (reaps ended ones)
+  // The command file written whole and locked: its descriptor, or -1 with *err set (EEXIST:
+  // another command file came first).
+  int WriteCommandFile(std::string_view commands, int* err);
+  bool StartEngine(int lock_fd);  // starts the engine holding the lock; closes lock_fd
+  void Track(pid_t pid);          // the engine just started is the last one
   bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
-  std::string program_dir_, data_dir_, exchange_dir_;
+  std::string program_dir_, data_dir_;
   std::string engine_, dictionary_, command_file_, answer_file_;
   EventPump events_;
   WarningSink warn_ = DefaultWarning;

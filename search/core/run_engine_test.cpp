@@ -109,6 +109,73 @@ TEST_F(RunEngineTest, SendCommandsWritesTheCommandFileAndDoesNotWait) {
   EXPECT_TRUE(Engine().SendCommands("$-\r\n$+\r\n$U2\r\n"));
 }
 
+TEST_F(RunEngineTest, LeftoverCommandFileIsCarriedOutFirstWithoutWaiting) {
+  // The program that wrote it ended before its engine finished: nobody is at work on it.
+  FakeEngine("cat \"$IN\" >> \"$DATA/log\"; printf '$L\\r\\n0\\r\\n' > \"$OUT\"; rm \"$IN\"");
+  WriteFile(data_dir_ + "in.txt", "$-\r\n$+\r\nOLD\r\n$U3\r\n\r\n");
+  EXPECT_FALSE(EngineAtWork(data_dir_ + "in.txt"));
+  Engine().SetTimeouts(kCommandFileWait, milliseconds(5000));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Engine().SendCommands("$-\r\n$+\r\nNEW\r\n$U4"));
+  EXPECT_EQ(Engine().WaitForEngine(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(warnings_.empty());
+  EXPECT_EQ(ReadFile(data_dir_ + "log"),
+            "$-\r\n$+\r\nOLD\r\n$U3\r\n\r\n$-\r\n$+\r\nNEW\r\n$U4\r\n");
+}
+
+TEST_F(RunEngineTest, LeftoverThatTheEngineRefusesIsDroppedWithAMessage) {
+  struct Case {
+    const char* name;
+    std::string body;  // the engine's run on the leftover
+    WordEngine::Leftover result;
+  };
+  const std::vector<Case> cases = {
+      {"carried out", "rm \"$IN\"", WordEngine::Leftover::kCarriedOut},
+      {"damaged index", "echo 'ERROR: Damaged word index file' >&2; exit 1",
+       WordEngine::Leftover::kRefused},
+      {"no index", "printf -- '-1\\nCannot open file (dictionary error)\\n' > \"$OUT\"; exit 4",
+       WordEngine::Leftover::kRefused},
+  };
+  for (const Case& c : cases) {
+    FakeEngine(c.body);
+    WriteFile(data_dir_ + "in.txt", "$-\r\nA\r\n$+\r\n$U1\r\n\r\n");
+    std::string message;
+    EXPECT_EQ(Engine().FinishLeftoverCommands(&message), c.result) << c.name;
+    EXPECT_FALSE(fs::exists(data_dir_ + "in.txt")) << c.name;
+    EXPECT_EQ(message.empty(), c.result == WordEngine::Leftover::kCarriedOut) << c.name;
+  }
+  std::string message;
+  EXPECT_EQ(Engine().FinishLeftoverCommands(&message), WordEngine::Leftover::kNone);
+  // No engine to hand it to: it is dropped with the message, and the next command is not held.
+  fs::remove(program_dir_ + "quorwd");
+  WriteFile(data_dir_ + "in.txt", "$-\r\nA\r\n$+\r\n$U1\r\n\r\n");
+  WordEngine other(program_dir_, data_dir_);  // another program: the leftover is not its own
+  other.SetWarning([this](const std::string& t) { warnings_.push_back(t); });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(other.SendCommands("$W\r\nA"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ASSERT_EQ(warnings_.size(), 2u);
+  EXPECT_EQ(warnings_[0].rfind("Could not run this command:", 0), 0u) << warnings_[0];
+  EXPECT_EQ(warnings_[1].rfind("Could not run this command:", 0), 0u) << warnings_[1];
+  EXPECT_FALSE(fs::exists(data_dir_ + "in.txt"));
+}
+
+TEST_F(RunEngineTest, CommandFileIsLockedFromItsWritingToTheEngineEnd) {
+  FakeEngine("while [ ! -f \"$DATA/release\" ]; do sleep 0.02; done\nrm \"$IN\"");
+  ASSERT_TRUE(Engine().SendCommands("$W\r\nWORD"));
+  EXPECT_TRUE(EngineAtWork(data_dir_ + "in.txt"));
+  std::string message;
+  EXPECT_EQ(Engine().FinishLeftoverCommands(&message), WordEngine::Leftover::kBusy);
+  // No temporary file is left beside it.
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(data_dir_)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);
+  WriteFile(data_dir_ + "release", "");
+  EXPECT_EQ(Engine().WaitForEngine(), 0);
+  EXPECT_FALSE(EngineAtWork(data_dir_ + "in.txt"));
+}
+
 TEST_F(RunEngineTest, EngineThatCannotStartIsReported) {
   std::string report = "stale";
   Engine().ResultList = {1, 2};
