@@ -344,7 +344,12 @@ TEST_F(RunEngineTest, SearchOfAReadOnlyNotebookExchangesFilesElsewhere) {
     beside.SetWarning([this](const std::string& t) { warnings_.push_back(t); });
     EXPECT_FALSE(SearchWords(beside, "tomatoes").ok);
     ASSERT_EQ(warnings_.size(), 1u);
-    EXPECT_EQ(warnings_[0], "Could not write the command file:\r\n" + data_dir_ + "in.txt");
+    // The system's reason follows: "Permission denied", or on a read-only mount "Read-only file
+    // system".
+    EXPECT_EQ(
+        warnings_[0].rfind("Could not write the command file:\r\n" + data_dir_ + "in.txt\r\n", 0),
+        0u)
+        << warnings_[0];
   }
   warnings_.clear();
   const std::string exchange = root_ + "/private dir/";
