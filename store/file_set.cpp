@@ -1,0 +1,342 @@
+#include "store/file_set.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace quor {
+namespace {
+
+constexpr std::string_view kMarkerFirstLine = "QUORSET 1";
+constexpr std::string_view kMarkerLastLine = "END";
+constexpr std::string_view kCrLf = "\r\n";
+// A marker names a handful of files; anything longer is not one.
+constexpr size_t kMaxMarkerSize = 4096;
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// 0 or an errno value.
+int SyncPath(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = 0;
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) {
+      err = errno;
+      break;
+    }
+  }
+  ::close(fd);
+  return err;
+}
+
+int SyncDir(const std::string& dir) {
+  return SyncPath(dir.empty() ? std::string(".") : dir, O_RDONLY | O_DIRECTORY);
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+// The whole of a small file; false when it cannot be read or is too long for a marker.
+bool ReadSmallFile(const std::string& path, std::string* out) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  out->clear();
+  char buf[1024];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    out->append(buf, static_cast<size_t>(n));
+    if (out->size() > kMaxMarkerSize) {
+      ok = false;
+      break;
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool PlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find(' ') == std::string_view::npos && name.find('\r') == std::string_view::npos &&
+         name.find('\n') == std::string_view::npos;
+}
+
+std::string Names(const FileSetKind& kind) {
+  std::string out;
+  for (const FileSetMember& m : kind.members) {
+    if (!out.empty()) out += ", ";
+    out += m.target;
+  }
+  return out;
+}
+
+// Renames the marker's new files that are still there over their targets, then removes the
+// marker. A new file that is gone was renamed already.
+void RollForward(const std::string& dir, const FileSetKind& kind,
+                 const std::vector<std::pair<std::string, std::string>>& pairs) {
+  for (const auto& [new_name, target] : pairs) {
+    const std::string from = FileSetPath(dir, new_name);
+    if (!Exists(from)) continue;
+    const std::string to = FileSetPath(dir, target);
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+      throw FileSetError("The " + std::string(kind.what) + " could not be finished: cannot rename " +
+                             from + " to " + to + ": " + ErrnoText(errno),
+                         true);
+    }
+  }
+  int err = SyncDir(dir);
+  if (err != 0) {
+    throw FileSetError("The " + std::string(kind.what) + " could not be finished: " + dir + ": " +
+                           ErrnoText(err),
+                       true);
+  }
+  // The marker goes only once the renames are on disk; a marker left behind does no harm, as
+  // finishing a finished set changes nothing.
+  ::unlink(FileSetPath(dir, kind.marker).c_str());
+  SyncDir(dir);
+}
+
+}  // namespace
+
+std::string FileSetPath(const std::string& dir, std::string_view name) {
+  return dir + std::string(name);
+}
+
+std::string FormatFileSetMarker(const FileSetKind& kind) {
+  std::string text(kMarkerFirstLine);
+  text += kCrLf;
+  for (const FileSetMember& m : kind.members) {
+    text += m.new_name;
+    text += ' ';
+    text += m.target;
+    text += kCrLf;
+  }
+  text += kMarkerLastLine;
+  text += kCrLf;
+  return text;
+}
+
+bool ParseFileSetMarker(std::string_view text,
+                        std::vector<std::pair<std::string, std::string>>* out) {
+  out->clear();
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    size_t end = text.find(kCrLf);
+    if (end == std::string_view::npos) return false;  // every line ends with CR LF
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end + kCrLf.size());
+  }
+  if (lines.size() < 3 || lines.front() != kMarkerFirstLine || lines.back() != kMarkerLastLine) {
+    return false;
+  }
+  for (size_t i = 1; i + 1 < lines.size(); ++i) {
+    size_t blank = lines[i].find(' ');
+    if (blank == std::string_view::npos) return false;
+    std::string_view from = lines[i].substr(0, blank);
+    std::string_view to = lines[i].substr(blank + 1);
+    if (!PlainName(from) || !PlainName(to) || from == to) return false;
+    out->emplace_back(from, to);
+  }
+  return true;
+}
+
+void PrepareFileSet(const std::string& dir, const FileSetKind& kind) {
+  if (Exists(FileSetPath(dir, kind.marker))) {
+    throw FileSetError("An interrupted " + std::string(kind.what) + " must be finished first (" +
+                           FileSetPath(dir, kind.marker) + " exists).",
+                       false);
+  }
+  for (size_t i = kind.members.size(); i-- > 0;) {
+    const std::string path = FileSetPath(dir, kind.members[i].new_name);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+      throw FileSetError("Cannot remove " + path + ": " + ErrnoText(errno), false);
+    }
+  }
+  ::unlink((FileSetPath(dir, kind.marker) + std::string(kMarkerTempSuffix)).c_str());
+}
+
+void CommitFileSet(const std::string& dir, const FileSetKind& kind) {
+  const std::string failed = "The " + std::string(kind.what) + " was not done; " + Names(kind) +
+                             " are unchanged.\r\n";
+  // 1. The new files complete on disk, with the permissions of the files they replace.
+  for (const FileSetMember& m : kind.members) {
+    const std::string path = FileSetPath(dir, m.new_name);
+    struct stat st {};
+    if (::stat(FileSetPath(dir, m.target).c_str(), &st) == 0) {
+      ::chmod(path.c_str(), st.st_mode & 07777);
+    }
+    int err = SyncPath(path, O_RDONLY);
+    if (err != 0) throw FileSetError(failed + path + ": " + ErrnoText(err), false);
+  }
+  int err = SyncDir(dir);
+  if (err != 0) throw FileSetError(failed + dir + ": " + ErrnoText(err), false);
+
+  // 2. The marker, whole: written under a temporary name and renamed into place.
+  const std::string marker = FileSetPath(dir, kind.marker);
+  const std::string temp = marker + std::string(kMarkerTempSuffix);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw FileSetError(failed + temp + ": " + ErrnoText(errno), false);
+  err = WriteAll(fd, FormatFileSetMarker(kind));
+  if (err == 0) {
+    while (::fsync(fd) != 0) {
+      if (errno != EINTR) {
+        err = errno;
+        break;
+      }
+    }
+  }
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && std::rename(temp.c_str(), marker.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    throw FileSetError(failed + temp + ": " + ErrnoText(err), false);
+  }
+  // From here on the replacement is decided.
+  const std::string later = "The " + std::string(kind.what) +
+                            " is complete on disk but not yet in place: it is finished the next "
+                            "time the notebook is opened.\r\n";
+  err = SyncDir(dir);
+  if (err != 0) throw FileSetError(later + dir + ": " + ErrnoText(err), true);
+
+  // 3. The renames, 4. the marker removed.
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const FileSetMember& m : kind.members) pairs.emplace_back(m.new_name, m.target);
+  try {
+    RollForward(dir, kind, pairs);
+  } catch (const FileSetError& e) {
+    throw FileSetError(later + e.what(), true);
+  }
+}
+
+void DiscardFileSet(const std::string& dir, const FileSetKind& kind) {
+  if (Exists(FileSetPath(dir, kind.marker))) return;
+  // Backwards: a set's new files are written in member order.
+  for (size_t i = kind.members.size(); i-- > 0;) {
+    ::unlink(FileSetPath(dir, kind.members[i].new_name).c_str());
+  }
+  ::unlink((FileSetPath(dir, kind.marker) + std::string(kMarkerTempSuffix)).c_str());
+  SyncDir(dir);
+}
+
+FileSetRecovery RecoverFileSets(const std::string& dir) {
+  FileSetRecovery done;
+  for (const FileSetKind& kind : kFileSets) {
+    const std::string marker = FileSetPath(dir, kind.marker);
+    // A marker still under its temporary name was never committed.
+    const std::string temp = marker + std::string(kMarkerTempSuffix);
+    if (Exists(temp)) {
+      ::unlink(temp.c_str());
+      done.removed.push_back(temp);
+    }
+    if (Exists(marker)) {
+      std::string text;
+      std::vector<std::pair<std::string, std::string>> pairs;
+      if (!ReadSmallFile(marker, &text) || !ParseFileSetMarker(text, &pairs)) {
+        throw FileSetError("The marker " + marker + " of an interrupted " + std::string(kind.what) +
+                               " cannot be read; nothing was changed.",
+                           true);
+      }
+      RollForward(dir, kind, pairs);
+      done.finished.push_back("finished an interrupted " + std::string(kind.what) + " (" +
+                              Names(kind) + ")");
+      continue;
+    }
+    for (size_t i = kind.members.size(); i-- > 0;) {
+      const std::string path = FileSetPath(dir, kind.members[i].new_name);
+      if (Exists(path) && ::unlink(path.c_str()) == 0) done.removed.push_back(path);
+    }
+  }
+  if (done.changed()) SyncDir(dir);
+  return done;
+}
+
+bool FileSetChangePending(const std::string& dir) {
+  for (const FileSetKind& kind : kFileSets) {
+    const std::string marker = FileSetPath(dir, kind.marker);
+    if (Exists(marker) || Exists(marker + std::string(kMarkerTempSuffix))) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> FileSetLeftoverNames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const FileSetKind& kind : kFileSets) {
+    const std::string marker = FileSetPath(dir, kind.marker);
+    if (Exists(marker)) names.push_back(marker);
+    if (Exists(marker + std::string(kMarkerTempSuffix))) {
+      names.push_back(marker + std::string(kMarkerTempSuffix));
+    }
+    for (const FileSetMember& m : kind.members) {
+      const std::string path = FileSetPath(dir, m.new_name);
+      if (Exists(path)) names.push_back(path);
+    }
+  }
+  return names;
+}
+
+bool FileSetLeftovers(const std::string& dir) { return !FileSetLeftoverNames(dir).empty(); }
+
+int OpenFileSetConsistently(const std::string& dir, const std::vector<std::string>& names,
+                            std::vector<int>* fds, std::string* failed_name) {
+  fds->clear();
+  auto close_all = [fds] {
+    for (int fd : *fds) ::close(fd);
+    fds->clear();
+  };
+  if (FileSetChangePending(dir)) return kFileSetBusy;
+  for (const std::string& name : names) {
+    const std::string path = FileSetPath(dir, name);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      const int err = errno;
+      close_all();
+      // A file renamed away between two looks is a replacement under way.
+      if (err == ENOENT && FileSetChangePending(dir)) return kFileSetBusy;
+      if (failed_name != nullptr) *failed_name = path;
+      return err;
+    }
+    fds->push_back(fd);
+  }
+  // Nothing replaced meanwhile: no marker now, and every name still names the file opened. A set
+  // replaced completely between the first look and now has renamed at least one of them.
+  bool same = !FileSetChangePending(dir);
+  for (size_t i = 0; same && i < names.size(); ++i) {
+    struct stat by_name {}, opened {};
+    same = ::stat(FileSetPath(dir, names[i]).c_str(), &by_name) == 0 &&
+           ::fstat((*fds)[i], &opened) == 0 && by_name.st_ino == opened.st_ino &&
+           by_name.st_dev == opened.st_dev;
+  }
+  if (!same) {
+    close_all();
+    return kFileSetBusy;
+  }
+  return 0;
+}
+
+}  // namespace quor

@@ -1,0 +1,175 @@
+#include "store/file_set.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "store/store_test_util.h"
+
+namespace quor {
+namespace {
+
+using testing::NotebookDir;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+class FileSetTest : public ::testing::Test {
+ protected:
+  std::string Dir() const { return nb_.dir() + "/"; }
+  std::string Path(std::string_view name) const { return FileSetPath(Dir(), name); }
+  std::string Read(std::string_view name) const { return ReadFileBytes(Path(name)); }
+  bool Exists(std::string_view name) const { return std::filesystem::exists(Path(name)); }
+  void Write(std::string_view name, const std::string& bytes) { WriteFileBytes(Path(name), bytes); }
+  // Old files "old qdb" and "old ix0", new ones "new qdb" and "new ix0" under the new names.
+  void WriteOldAndNew() {
+    Write("quor.qdb", "old qdb");
+    Write("quor.ix0", "old ix0");
+    Write("quor.qdb.compact", "new qdb");
+    Write("quor.ix0.compact", "new ix0");
+  }
+  NotebookDir nb_;
+};
+
+TEST_F(FileSetTest, CommitReplacesEveryFileAndLeavesNothingBehind) {
+  WriteOldAndNew();
+  CommitFileSet(Dir(), kDataFileSet);
+  EXPECT_EQ(Read("quor.qdb"), "new qdb");
+  EXPECT_EQ(Read("quor.ix0"), "new ix0");
+  EXPECT_TRUE(FileSetLeftoverNames(Dir()).empty());
+}
+
+TEST_F(FileSetTest, CommitKeepsThePermissionsOfTheReplacedFiles) {
+  WriteOldAndNew();
+  std::filesystem::permissions(Path("quor.qdb"), std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_write);
+  CommitFileSet(Dir(), kDataFileSet);
+  EXPECT_EQ(std::filesystem::status(Path("quor.qdb")).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(FileSetTest, CommitWithoutANewFileChangesNothing) {
+  WriteOldAndNew();
+  std::filesystem::remove(Path("quor.ix0.compact"));
+  try {
+    CommitFileSet(Dir(), kDataFileSet);
+    FAIL() << "committed without its index";
+  } catch (const FileSetError& e) {
+    EXPECT_FALSE(e.committed());
+  }
+  EXPECT_EQ(Read("quor.qdb"), "old qdb");
+  EXPECT_FALSE(Exists(kDataFileSet.marker));
+}
+
+// Each moment of a commit as a crash leaves it, and what the next opener makes of it.
+struct CrashPoint {
+  const char* name;
+  bool marker;       // the marker is on disk
+  int renamed;       // members renamed before the crash
+  const char* qdb;   // quor.qdb afterwards
+  const char* ix0;   // quor.ix0 afterwards
+};
+
+TEST_F(FileSetTest, RecoveryRollsForwardWithAMarkerAndBackWithout) {
+  const CrashPoint kPoints[] = {
+      {"new files written, no marker", false, 0, "old qdb", "old ix0"},
+      {"marker, nothing renamed", true, 0, "new qdb", "new ix0"},
+      {"marker, data file renamed", true, 1, "new qdb", "new ix0"},
+      {"marker, both renamed", true, 2, "new qdb", "new ix0"},
+  };
+  for (const CrashPoint& p : kPoints) {
+    SCOPED_TRACE(p.name);
+    WriteOldAndNew();
+    if (p.marker) Write(kDataFileSet.marker, FormatFileSetMarker(kDataFileSet));
+    for (int i = 0; i < p.renamed; ++i) {
+      std::filesystem::rename(Path(kDataFileMembers[i].new_name),
+                              Path(kDataFileMembers[i].target));
+    }
+    EXPECT_TRUE(FileSetLeftovers(Dir()));
+    EXPECT_EQ(FileSetChangePending(Dir()), p.marker);
+    FileSetRecovery r = RecoverFileSets(Dir());
+    EXPECT_EQ(r.finished.size(), p.marker ? 1u : 0u);
+    EXPECT_EQ(Read("quor.qdb"), p.qdb);
+    EXPECT_EQ(Read("quor.ix0"), p.ix0);
+    EXPECT_TRUE(FileSetLeftoverNames(Dir()).empty());
+    EXPECT_FALSE(RecoverFileSets(Dir()).changed());
+  }
+}
+
+TEST_F(FileSetTest, AMarkerNotYetRenamedIntoPlaceIsNoCommit) {
+  WriteOldAndNew();
+  Write(std::string(kDataFileSet.marker) + ".tmp", "QUORSET 1\r\nquor.qdb.com");
+  EXPECT_TRUE(FileSetChangePending(Dir()));
+  RecoverFileSets(Dir());
+  EXPECT_EQ(Read("quor.qdb"), "old qdb");
+  EXPECT_TRUE(FileSetLeftoverNames(Dir()).empty());
+}
+
+TEST_F(FileSetTest, ADamagedMarkerStopsRecoveryWithoutRemovingAnything) {
+  WriteOldAndNew();
+  Write(kDataFileSet.marker, "QUORSET 1\r\nquor.qdb.compact\r\n");
+  try {
+    RecoverFileSets(Dir());
+    FAIL() << "a damaged marker was taken";
+  } catch (const FileSetError& e) {
+    EXPECT_TRUE(e.committed());
+    EXPECT_NE(std::string(e.what()).find("cannot be read; nothing was changed."),
+              std::string::npos);
+  }
+  EXPECT_EQ(Read("quor.qdb.compact"), "new qdb");
+  EXPECT_EQ(Read("quor.ix0.compact"), "new ix0");
+}
+
+TEST_F(FileSetTest, MarkerTextRoundTripsAndDamagedTextsAreRefused) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  ASSERT_TRUE(ParseFileSetMarker(FormatFileSetMarker(kWordIndexSet), &pairs));
+  ASSERT_EQ(pairs.size(), 3u);
+  EXPECT_EQ(pairs[1].first, "quor-rebuild.ixB");
+  EXPECT_EQ(pairs[1].second, "quor.ixB");
+  const char* kBad[] = {
+      "",
+      "QUORSET 1\r\nEND\r\n",                              // no member
+      "QUORSET 1\r\nquor.qdb.compact quor.qdb\r\n",         // cut before END
+      "QUORSET 1\r\nquor.qdb.compact quor.qdb\r\nEND",      // last line without CR LF
+      "QUORSET 2\r\nquor.qdb.compact quor.qdb\r\nEND\r\n",  // unknown version
+      "QUORSET 1\r\n../x quor.qdb\r\nEND\r\n",              // outside the directory
+      "QUORSET 1\r\nquor.qdb quor.qdb\r\nEND\r\n",          // a file over itself
+      "QUORSET 1\r\nquor.qdb.compact\r\nEND\r\n",           // no target
+  };
+  for (const char* bad : kBad) EXPECT_FALSE(ParseFileSetMarker(bad, &pairs)) << bad;
+}
+
+TEST_F(FileSetTest, PrepareRemovesAnEarlierAttemptButNotACommittedOne) {
+  WriteOldAndNew();
+  PrepareFileSet(Dir(), kDataFileSet);
+  EXPECT_FALSE(Exists("quor.qdb.compact"));
+  EXPECT_FALSE(Exists("quor.ix0.compact"));
+  WriteOldAndNew();
+  Write(kDataFileSet.marker, FormatFileSetMarker(kDataFileSet));
+  EXPECT_THROW(PrepareFileSet(Dir(), kDataFileSet), FileSetError);
+  DiscardFileSet(Dir(), kDataFileSet);  // does nothing while the marker exists
+  EXPECT_EQ(Read("quor.ix0.compact"), "new ix0");
+}
+
+TEST_F(FileSetTest, ReadersOpenAConsistentSetOrAreToldToWait) {
+  WriteOldAndNew();
+  std::vector<int> fds;
+  std::string failed;
+  ASSERT_EQ(OpenFileSetConsistently(Dir(), {"quor.qdb", "quor.ix0"}, &fds, &failed), 0);
+  ASSERT_EQ(fds.size(), 2u);
+  for (int fd : fds) ::close(fd);
+
+  Write(kDataFileSet.marker, FormatFileSetMarker(kDataFileSet));
+  EXPECT_EQ(OpenFileSetConsistently(Dir(), {"quor.qdb", "quor.ix0"}, &fds, &failed),
+            kFileSetBusy);
+  EXPECT_TRUE(fds.empty());
+  std::filesystem::remove(Path(kDataFileSet.marker));
+
+  EXPECT_EQ(OpenFileSetConsistently(Dir(), {"quor.qdb", "nothing"}, &fds, &failed), ENOENT);
+  EXPECT_EQ(failed, Path("nothing"));
+  EXPECT_TRUE(fds.empty());
+}
+
+}  // namespace
+}  // namespace quor
