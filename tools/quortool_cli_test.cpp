@@ -104,7 +104,7 @@ TEST_F(QuortoolTest, CheckListsFaultsAndExitsWithOne) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.out.find("stale copy in state A"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("page 3: its next page 9 does not exist\n"), std::string::npos);
-  EXPECT_NE(r.out.find(": 4 pages, 7 record copies, 2 faults\n"), std::string::npos);
+  EXPECT_NE(r.out.find(": 4 pages, 7 record copies, 1 faults, 1 harmless finding\n"), std::string::npos);
   WriteFile(tmp_.path() + "quor.qdb", std::string(5000, '\xFF'));
   EXPECT_EQ(Run({"check", tmp_.path()}).exit_code, 1);
 }

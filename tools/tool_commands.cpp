@@ -129,10 +129,14 @@ int RunCheck(const std::vector<std::string>& args) {
   if (report.more_faults > 0) {
     std::cout << "... and " << report.more_faults << " more faults\n";
   }
+  for (const std::string& note : report.harmless) std::cout << "harmless: " << note << "\n";
   const int64_t total = static_cast<int64_t>(report.faults.size()) + report.more_faults;
   std::cout << DirValue(args[0]) << ": " << report.pages << " pages, " << report.copies
             << " record copies, " << (total == 0 ? "sound" : std::to_string(total) + " faults");
-  if (total > 0 && report.OnlyStaleCopies()) std::cout << " (quortool compact drops them)";
+  if (!report.harmless.empty()) {
+    std::cout << ", " << report.harmless.size() << " harmless "
+              << (report.harmless.size() == 1 ? "finding" : "findings");
+  }
   std::cout << std::endl;
   return total == 0 ? kExitOk : kExitFailed;
 }
