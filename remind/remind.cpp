@@ -6,12 +6,15 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <thread>
+#include <vector>
 
 #include "mainwindow/core/atomic_file.h"
 #include "mainwindow/core/list_pages.h"
 #include "mainwindow/core/normalize_dir.h"
 #include "mainwindow/core/quor_log.h"
 #include "mainwindow/core/reminder_files.h"
+#include "store/file_set.h"
 
 namespace quor::remind {
 namespace {
@@ -56,25 +59,48 @@ class Run {
     const std::string data_path = quor_name + ".qdb";
     log_.WriteLog("Database filename: " + data_path);
 
-    const int data_fd = ::open(data_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (data_fd < 0) {
-      Warn("Error reading Quorvane database\r\n" + data_path + "\r\n" + std::strerror(errno));
+    const std::string index_path = quor_name + ".ix0";
+    std::vector<int> fds;
+    std::string failed;
+    int rc = kFileSetBusy;
+    for (int attempt = 0; attempt < setup_.busy_attempts && rc == kFileSetBusy; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(setup_.busy_wait);
+      rc = OpenFileSetConsistently(data_dir, {"quor.qdb", "quor.ix0"}, &fds, &failed);
+    }
+    if (rc == kFileSetBusy) {
+      Warn(kBeingChangedMessage);
+      return kNotebookBeingChanged;
+    }
+    int index_err = 0;
+    if (rc != 0 && failed == index_path) {
+      // The index is looked at only after the data file's first line, as before.
+      index_err = rc;
+      const int data_fd = ::open(data_path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (data_fd >= 0) {
+        fds = {data_fd, -1};
+        rc = 0;
+      } else {
+        rc = errno;
+      }
+    }
+    if (rc != 0) {
+      Warn("Error reading Quorvane database\r\n" + data_path + "\r\n" + std::strerror(rc));
       return kDatabaseUnreadable;
     }
+    const int data_fd = fds[0];
+    const int index_fd = fds[1];
     LineReader lines(data_fd);
     std::string reason;
     if (!ReadFileHeader(lines, &reason)) {
       if (lines.Error() != 0) reason = std::strerror(lines.Error());
       ::close(data_fd);
+      if (index_fd >= 0) ::close(index_fd);
       Warn("Error reading Quorvane database\r\n" + data_path + "\r\n" + reason);
       return kDatabaseUnreadable;
     }
-    const std::string index_path = quor_name + ".ix0";
-    const int index_fd = ::open(index_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (index_fd < 0) {
-      const int err = errno;
       ::close(data_fd);
-      Warn("Error reading Quorvane index\r\n" + index_path + "\r\n" + std::strerror(err));
+      Warn("Error reading Quorvane index\r\n" + index_path + "\r\n" + std::strerror(index_err));
       return kIndexUnreadable;
     }
     ::close(index_fd);

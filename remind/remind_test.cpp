@@ -19,6 +19,7 @@
 #include "mainwindow/core/reminder_files.h"
 #include "remind/line_reader.h"
 #include "remind/scan.h"
+#include "store/file_set.h"
 #include "store/quordb.h"
 #include "store/record_format.h"
 #include "tools/notebook_create.h"
@@ -248,6 +249,36 @@ TEST_F(RemindTest, NotebookThatCannotBeOpenedEndsWithoutReminderFiles) {
     // Logged, and no closing lines.
     EXPECT_EQ(Log(), LogHead() + "\r\n2. " + logged + "\r\n");
   }
+}
+
+// While the data file and its index are being replaced (a marker exists), the scan waits, then
+// gives up without listing anything: it never reads a data file and an index that do not belong
+// together.
+TEST_F(RemindTest, NotebookBeingChangedIsReportedAndNothingListed) {
+  const std::string past = Mdy(Shift(today_, -1));
+  WriteNotebook(FileHeader(1) + Copy('A', 1, past, "Due"));
+  std::ofstream(dir_ / "quor.qdb.set", std::ios::binary) << FormatFileSetMarker(kDataFileSet);
+  std::ostringstream warnings;
+  RemindSetup setup;
+  setup.command_line = dir_.string();
+  setup.program_dir = QUOR_BIN_DIR;
+  setup.today = today_;
+  setup.today_text = ShortDateText(today_);
+  setup.warnings = &warnings;
+  setup.busy_attempts = 3;
+  setup.busy_wait = std::chrono::milliseconds(10);
+  EXPECT_EQ(RunRemind(setup), kNotebookBeingChanged);
+  EXPECT_EQ(warnings.str(),
+            "Quorvane Reminders\nThe notebook is being changed by another program; the reminders "
+            "were not read.\nThey are read again at the next start.\n");
+  EXPECT_FALSE(fs::exists(dir_ / "reminder.kzd"));
+  EXPECT_FALSE(fs::exists(dir_ / "reminder.htm"));
+  EXPECT_NE(Log().find("2. The notebook is being changed by another program"), std::string::npos);
+
+  // Once the change is done, the next run lists the page.
+  fs::remove(dir_ / "quor.qdb.set");
+  EXPECT_EQ(RunRemind(setup), kOk);
+  EXPECT_EQ(Kzd(), KzdOf({1}));
 }
 
 TEST_F(RemindTest, DamagedOrCutDataFileKeepsThePagesFoundBefore) {
