@@ -21,6 +21,7 @@
 #include "tools/notebook_check.h"
 #include "tools/notebook_compact.h"
 #include "tools/notebook_create.h"
+#include "tools/notebook_repair.h"
 #include "tools/quortool.h"
 
 namespace quor {
@@ -156,6 +157,31 @@ int RunCompact(const std::vector<std::string>& args) {
             << " old copies dropped, " << r.old_size << " -> " << r.new_size << " bytes."
             << std::endl;
   return kExitOk;
+}
+
+int RunRepair(const std::vector<std::string>& args) {
+  ExpectArgs(args, 1, 1);
+  const std::string dir = DirValue(args[0]);
+  RepairResult r = RepairNotebook(args[0]);
+  const RepairReport& rep = r.report;
+  if (!rep.damaged) {
+    std::cout << dir << ": the notebook is not damaged; nothing was changed." << std::endl;
+    return kExitOk;
+  }
+  const size_t lost = rep.lost.size();
+  std::cout << "Repaired " << dir << ": " << rep.kept << " pages kept as they were, "
+            << rep.older.size() << " from an older copy, " << lost
+            << (lost == 1 ? " page lost." : " pages lost.") << "\n";
+  for (const std::string& line : rep.older) std::cout << "  kept:    " << line << "\n";
+  for (const std::string& line : rep.lost) std::cout << "  lost:    " << line << "\n";
+  for (const std::string& line : rep.changes) std::cout << "  changed: " << line << "\n";
+  if (rep.unreadable_bytes > 0) {
+    std::cout << rep.unreadable_bytes << " bytes of the data file belonged to no readable copy.\n";
+  }
+  std::cout << "The damaged data file is kept as " << r.kept_data;
+  if (!r.kept_index.empty()) std::cout << ", its index as " << r.kept_index;
+  std::cout << "." << std::endl;
+  return lost == 0 ? kExitOk : kExitFailed;
 }
 
 int RunImport(const std::vector<std::string>& args) {
