@@ -251,13 +251,26 @@ TEST_F(RemindTest, NotebookThatCannotBeOpenedEndsWithoutReminderFiles) {
   }
 }
 
-// While the data file and its index are being replaced (a marker exists), the scan waits, then
-// gives up without listing anything: it never reads a data file and an index that do not belong
-// together.
-TEST_F(RemindTest, NotebookBeingChangedIsReportedAndNothingListed) {
+// A replacement of the data file and its index cut short after its marker: the scan reads the new
+// pair, as the next open will put it in place, never the new data file with the old index.
+TEST_F(RemindTest, ReplacementCutShortIsReadAsItWillBeFinished) {
   const std::string past = Mdy(Shift(today_, -1));
-  WriteNotebook(FileHeader(1) + Copy('A', 1, past, "Due"));
+  WriteNotebook(FileHeader(1) + Copy('A', 1, kNone, "Old"));
+  std::ofstream(dir_ / "quor.qdb.compact", std::ios::binary)
+      << FileHeader(2) + Copy('A', 2, past, "New and due");
+  std::ofstream(dir_ / "quor.ix0.compact", std::ios::binary) << std::string(9, '\0');
   std::ofstream(dir_ / "quor.qdb.set", std::ios::binary) << FormatFileSetMarker(kDataFileSet);
+  EXPECT_EQ(RemindHere(), kOk);
+  EXPECT_EQ(Kzd(), KzdOf({2}));
+  // remind changes nothing: the next open with the lock finishes the replacement.
+  EXPECT_TRUE(fs::exists(dir_ / "quor.qdb.set"));
+  EXPECT_TRUE(fs::exists(dir_ / "quor.qdb.compact"));
+}
+
+// Files that keep changing while the scan opens them: it tries again, then gives up without
+// listing anything (no tries left stands for a change that would not end).
+TEST_F(RemindTest, NotebookThatKeepsChangingIsReportedAndNothingListed) {
+  WriteNotebook(FileHeader(1) + Copy('A', 1, Mdy(Shift(today_, -1)), "Due"));
   std::ostringstream warnings;
   RemindSetup setup;
   setup.command_line = dir_.string();
@@ -265,8 +278,7 @@ TEST_F(RemindTest, NotebookBeingChangedIsReportedAndNothingListed) {
   setup.today = today_;
   setup.today_text = ShortDateText(today_);
   setup.warnings = &warnings;
-  setup.busy_attempts = 3;
-  setup.busy_wait = std::chrono::milliseconds(10);
+  setup.busy_attempts = 0;
   EXPECT_EQ(RunRemind(setup), kNotebookBeingChanged);
   EXPECT_EQ(warnings.str(),
             "Quorvane Reminders\nThe notebook is being changed by another program; the reminders "
@@ -274,11 +286,6 @@ TEST_F(RemindTest, NotebookBeingChangedIsReportedAndNothingListed) {
   EXPECT_FALSE(fs::exists(dir_ / "reminder.kzd"));
   EXPECT_FALSE(fs::exists(dir_ / "reminder.htm"));
   EXPECT_NE(Log().find("2. The notebook is being changed by another program"), std::string::npos);
-
-  // Once the change is done, the next run lists the page.
-  fs::remove(dir_ / "quor.qdb.set");
-  EXPECT_EQ(RunRemind(setup), kOk);
-  EXPECT_EQ(Kzd(), KzdOf({1}));
 }
 
 TEST_F(RemindTest, DamagedOrCutDataFileKeepsThePagesFoundBefore) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace quor {
 namespace {
@@ -278,8 +279,7 @@ FileSetRecovery RecoverFileSets(const std::string& dir) {
 
 bool FileSetChangePending(const std::string& dir) {
   for (const FileSetKind& kind : kFileSets) {
-    const std::string marker = FileSetPath(dir, kind.marker);
-    if (Exists(marker) || Exists(marker + std::string(kMarkerTempSuffix))) return true;
+    if (Exists(FileSetPath(dir, kind.marker))) return true;
   }
   return false;
 }
@@ -302,6 +302,45 @@ std::vector<std::string> FileSetLeftoverNames(const std::string& dir) {
 
 bool FileSetLeftovers(const std::string& dir) { return !FileSetLeftoverNames(dir).empty(); }
 
+namespace {
+
+struct Snapshot {
+  // The marker of each kind, by its inode (0: none), as one look saw them.
+  std::vector<ino_t> markers;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot LookAtMarkers(const std::string& dir) {
+  Snapshot s;
+  for (const FileSetKind& kind : kFileSets) {
+    struct stat st {};
+    s.markers.push_back(::stat(FileSetPath(dir, kind.marker).c_str(), &st) == 0 ? st.st_ino : 0);
+  }
+  return s;
+}
+
+// Where the current content of `name` is: under a committed marker whose new file is still
+// there, the new file; otherwise the name itself.
+std::string CurrentPath(const std::string& dir, const std::string& name, const Snapshot& snap) {
+  for (size_t k = 0; k < std::size(kFileSets); ++k) {
+    if (snap.markers[k] == 0) continue;
+    for (const FileSetMember& m : kFileSets[k].members) {
+      if (m.target != name) continue;
+      const std::string fresh = FileSetPath(dir, m.new_name);
+      if (Exists(fresh)) return fresh;
+    }
+  }
+  return FileSetPath(dir, name);
+}
+
+bool SameFile(int fd, const std::string& path) {
+  struct stat by_name {}, opened {};
+  return ::stat(path.c_str(), &by_name) == 0 && ::fstat(fd, &opened) == 0 &&
+         by_name.st_ino == opened.st_ino && by_name.st_dev == opened.st_dev;
+}
+
+}  // namespace
+
 int OpenFileSetConsistently(const std::string& dir, const std::vector<std::string>& names,
                             std::vector<int>* fds, std::string* failed_name) {
   fds->clear();
@@ -309,28 +348,31 @@ int OpenFileSetConsistently(const std::string& dir, const std::vector<std::strin
     for (int fd : *fds) ::close(fd);
     fds->clear();
   };
-  if (FileSetChangePending(dir)) return kFileSetBusy;
+  // A committed replacement is read as it will be once finished: its new files where they are
+  // still waiting. So a replacement cut short by a crash never keeps a reader out.
+  const Snapshot before = LookAtMarkers(dir);
+  std::vector<std::string> paths;
   for (const std::string& name : names) {
-    const std::string path = FileSetPath(dir, name);
+    const std::string path = CurrentPath(dir, name, before);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       const int err = errno;
       close_all();
       // A file renamed away between two looks is a replacement under way.
-      if (err == ENOENT && FileSetChangePending(dir)) return kFileSetBusy;
+      if (err == ENOENT && !(LookAtMarkers(dir) == before)) return kFileSetBusy;
+      if (err == ENOENT && path != FileSetPath(dir, name)) return kFileSetBusy;
       if (failed_name != nullptr) *failed_name = path;
       return err;
     }
     fds->push_back(fd);
+    paths.push_back(path);
   }
-  // Nothing replaced meanwhile: no marker now, and every name still names the file opened. A set
-  // replaced completely between the first look and now has renamed at least one of them.
-  bool same = !FileSetChangePending(dir);
+  // Nothing changed meanwhile: the same markers, and each file opened is still the current one
+  // (under its own name, or as the new file it was renamed from). A set replaced completely
+  // between the first look and now has renamed at least one of them.
+  bool same = LookAtMarkers(dir) == before;
   for (size_t i = 0; same && i < names.size(); ++i) {
-    struct stat by_name {}, opened {};
-    same = ::stat(FileSetPath(dir, names[i]).c_str(), &by_name) == 0 &&
-           ::fstat((*fds)[i], &opened) == 0 && by_name.st_ino == opened.st_ino &&
-           by_name.st_dev == opened.st_dev;
+    same = SameFile((*fds)[i], FileSetPath(dir, names[i])) || SameFile((*fds)[i], paths[i]);
   }
   if (!same) {
     close_all();

@@ -100,7 +100,8 @@ TEST_F(FileSetTest, RecoveryRollsForwardWithAMarkerAndBackWithout) {
 TEST_F(FileSetTest, AMarkerNotYetRenamedIntoPlaceIsNoCommit) {
   WriteOldAndNew();
   Write(std::string(kDataFileSet.marker) + ".tmp", "QUORSET 1\r\nquor.qdb.com");
-  EXPECT_TRUE(FileSetChangePending(Dir()));
+  EXPECT_FALSE(FileSetChangePending(Dir()));
+  EXPECT_TRUE(FileSetLeftovers(Dir()));
   RecoverFileSets(Dir());
   EXPECT_EQ(Read("quor.qdb"), "old qdb");
   EXPECT_TRUE(FileSetLeftoverNames(Dir()).empty());
@@ -152,20 +153,46 @@ TEST_F(FileSetTest, PrepareRemovesAnEarlierAttemptButNotACommittedOne) {
   EXPECT_EQ(Read("quor.ix0.compact"), "new ix0");
 }
 
-TEST_F(FileSetTest, ReadersOpenAConsistentSetOrAreToldToWait) {
-  WriteOldAndNew();
+std::string ReadFd(int fd) {
+  std::string out(64, '\0');
+  ssize_t n = ::pread(fd, out.data(), out.size(), 0);
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return out;
+}
+
+// Readers without the lock see the old pair, or, once a marker is on disk, the new pair wherever
+// its files are: never one old file with one new.
+TEST_F(FileSetTest, ReadersOpenTheOldPairOrTheCommittedNewOne) {
+  struct State {
+    const char* name;
+    bool marker;
+    int renamed;
+    const char* qdb;
+    const char* ix0;
+  };
+  const State kStates[] = {{"new files written", false, 0, "old qdb", "old ix0"},
+                           {"marker written", true, 0, "new qdb", "new ix0"},
+                           {"data file renamed", true, 1, "new qdb", "new ix0"},
+                           {"both renamed", true, 2, "new qdb", "new ix0"}};
+  for (const State& st : kStates) {
+    SCOPED_TRACE(st.name);
+    WriteOldAndNew();
+    std::filesystem::remove(Path(kDataFileSet.marker));
+    if (st.marker) Write(kDataFileSet.marker, FormatFileSetMarker(kDataFileSet));
+    for (int i = 0; i < st.renamed; ++i) {
+      std::filesystem::rename(Path(kDataFileMembers[i].new_name),
+                              Path(kDataFileMembers[i].target));
+    }
+    std::vector<int> fds;
+    std::string failed;
+    ASSERT_EQ(OpenFileSetConsistently(Dir(), {"quor.qdb", "quor.ix0"}, &fds, &failed), 0);
+    ASSERT_EQ(fds.size(), 2u);
+    EXPECT_EQ(ReadFd(fds[0]), st.qdb);
+    EXPECT_EQ(ReadFd(fds[1]), st.ix0);
+    for (int fd : fds) ::close(fd);
+  }
   std::vector<int> fds;
   std::string failed;
-  ASSERT_EQ(OpenFileSetConsistently(Dir(), {"quor.qdb", "quor.ix0"}, &fds, &failed), 0);
-  ASSERT_EQ(fds.size(), 2u);
-  for (int fd : fds) ::close(fd);
-
-  Write(kDataFileSet.marker, FormatFileSetMarker(kDataFileSet));
-  EXPECT_EQ(OpenFileSetConsistently(Dir(), {"quor.qdb", "quor.ix0"}, &fds, &failed),
-            kFileSetBusy);
-  EXPECT_TRUE(fds.empty());
-  std::filesystem::remove(Path(kDataFileSet.marker));
-
   EXPECT_EQ(OpenFileSetConsistently(Dir(), {"quor.qdb", "nothing"}, &fds, &failed), ENOENT);
   EXPECT_EQ(failed, Path("nothing"));
   EXPECT_TRUE(fds.empty());
