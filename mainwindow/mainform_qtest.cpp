@@ -30,7 +30,9 @@
 #include "mainwindow/mainform.h"
 #include "mainwindow/quorw.h"
 #include "mainwindow/twips.h"
+#include "store/file_set.h"
 #include "store/quordb.h"
+#include "tools/notebook_compact.h"
 #include "tools/notebook_create.h"
 #include "tools/welcome_page.h"
 
@@ -78,6 +80,11 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
   return f.write(bytes) == bytes.size();
 }
 
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 }  // namespace
 
 class MainFormTest : public QObject {
@@ -111,6 +118,8 @@ class MainFormTest : public QObject {
   void DamagedReminderFileWarnsAndScans();
   void SecondInstanceOnLockedNotebookEnds();
   void CompactDatabaseKeepsPageAndLock();
+  void StartFinishesACompactionCutBetweenItsRenames();
+  void DamagedNotebookNamesRepair();
   void LogOptionWritesWarnings();
 
  private:
@@ -807,6 +816,44 @@ void MainFormTest::CompactDatabaseKeepsPageAndLock() {
   // The window holds the notebook's lock again.
   quor::QuorDB other;
   QVERIFY_THROWS_EXCEPTION(quor::QuorError, other.OpenQuor(DataDir().toStdString() + "quor", true));
+}
+
+void MainFormTest::StartFinishesACompactionCutBetweenItsRenames() {
+  const std::string dir = DataDir().toStdString();
+  const std::string data = ReadBytes(DataDir() + "quor.qdb").toStdString();
+  const std::string index = ReadBytes(DataDir() + "quor.ix0").toStdString();
+  std::string new_data, new_index, err;
+  int32_t pages = 0;
+  QVERIFY(quor::BuildCompacted(data, index, &new_data, &new_index, &pages, &err));
+  // Killed after the marker and the data file's rename, before the index's.
+  QVERIFY(WriteFile(DataDir() + "quor.qdb", QByteArray::fromStdString(new_data)));
+  QVERIFY(WriteFile(DataDir() + "quor.ix0.compact", QByteArray::fromStdString(new_index)));
+  QVERIFY(WriteFile(DataDir() + "quor.qdb.set",
+                    QByteArray::fromStdString(quor::FormatFileSetMarker(quor::kDataFileSet))));
+  MainForm* form = Start();
+  QVERIFY(form);
+  QCOMPARE(Texts(MessageKind::kWarning), QStringList());
+  QVERIFY(quor::FileSetLeftoverNames(dir).empty());
+  QCOMPARE(ReadBytes(DataDir() + "quor.ix0").toStdString(), new_index);
+  int32_t rn = kFour;
+  form->rdrec(rn, true);
+  QCOMPARE(form->db->Key(), kFour);
+  QVERIFY(BodyText().contains("Four"));
+}
+
+void MainFormTest::DamagedNotebookNamesRepair() {
+  QByteArray data = ReadBytes(DataDir() + "quor.qdb");
+  data[0] = 'X';
+  QVERIFY(WriteFile(DataDir() + "quor.qdb", data));
+  MainForm* form = Start(QString(), false);
+  QVERIFY(form);
+  QCOMPARE(Texts(MessageKind::kWarning),
+           QStringList{"Error opening Quorvane database\r\n" + DataDir() +
+                       "quor.qdb\r\nInvalid database format\r\n\r\nThe notebook's files may be "
+                       "damaged. To keep every page that can still be read, close Quorvane and "
+                       "run:\r\nquortool repair \"" +
+                       DataDir() + "\""});
+  QVERIFY(form->MustQuit);
 }
 
 void MainFormTest::LogOptionWritesWarnings() {

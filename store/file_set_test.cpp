@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "store/notebook_recovery.h"
 #include "store/store_test_util.h"
 
 namespace quor {
@@ -196,6 +197,35 @@ TEST_F(FileSetTest, ReadersOpenTheOldPairOrTheCommittedNewOne) {
   EXPECT_EQ(OpenFileSetConsistently(Dir(), {"quor.qdb", "nothing"}, &fds, &failed), ENOENT);
   EXPECT_EQ(failed, Path("nothing"));
   EXPECT_TRUE(fds.empty());
+}
+
+TEST(RepairAdviceTest, NamedForDamagedFilesOnly) {
+  const std::string kAdvice =
+      "\r\n\r\nThe notebook's files may be damaged. To keep every page that can still be read, "
+      "close Quorvane and run:\r\nquortool repair \"/home/a/Notes/\"";
+  struct Row {
+    const char* message;
+    bool advice;
+  };
+  const Row kRows[] = {
+      {"Error opening Quorvane database\r\n/home/a/Notes/quor.qdb\r\nInvalid database format",
+       true},
+      {"Error opening Quorvane database\r\n/home/a/Notes/quor.qdb\r\nType mismatch", true},
+      {"Error opening Quorvane database\r\n/home/a/Notes/quor.qdb\r\nInput past end of file",
+       true},
+      {"Error reading page 9\r\nInput past end of file", true},
+      {"Error reading page 5\r\nRead record 5 but header says it is 7", true},
+      {"Error reading page 5\r\nExpected <BODY> in record 5", true},
+      {"Error opening Quorvane database\r\n/home/a/Notes/quor.qdb\r\nDatabase currently in use",
+       false},
+      {"Error opening Quorvane database\r\n/home/a/Notes/quor.qdb\r\nPermission denied", false},
+      {"Error opening Quorvane database\r\n/home/a/Notes/quor.qdb\r\nNo such file or directory",
+       false},
+      {"Error reading page 7\r\nNo such page", false},
+  };
+  for (const Row& r : kRows) {
+    EXPECT_EQ(RepairAdvice(r.message, "/home/a/Notes/"), r.advice ? kAdvice : "") << r.message;
+  }
 }
 
 }  // namespace

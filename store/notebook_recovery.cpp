@@ -94,6 +94,22 @@ bool IndexFitsData(std::string_view data, std::string_view index) {
   return true;
 }
 
+std::string RepairAdvice(std::string_view message, std::string_view data_dir) {
+  // The readers' messages for file contents that no writer of the notebook leaves.
+  static constexpr std::string_view kDamage[] = {
+      kInvalidFormat,          kPastEnd,           kTypeMismatch,
+      "Header length is wrong", "doesn't begin with R", "Expected <BODY> in record",
+      "but header says it is", "has invalid status",  "cannot be read; nothing was changed"};
+  bool damaged = false;
+  for (std::string_view text : kDamage) {
+    damaged = damaged || message.find(text) != std::string_view::npos;
+  }
+  if (!damaged) return "";
+  return "\r\n\r\nThe notebook's files may be damaged. To keep every page that can still be "
+         "read, close Quorvane and run:\r\nquortool repair \"" +
+         std::string(data_dir) + "\"";
+}
+
 FileSetRecovery RecoverNotebookUnlessLocked(const std::string& dir) {
   if (!FileSetLeftovers(dir)) return {};
   const std::string lock_path = dir + std::string(kBaseName) + std::string(kLockExtension);

@@ -38,6 +38,12 @@ bool IndexFitsData(std::string_view data, std::string_view index);
 
 inline constexpr std::string_view kKeptIndexName = "quor.ix0.kept";
 
+// What to add to a message of the store that says the notebook's files are damaged (an open
+// refused for the data file's content, a page that cannot be read): the way to repair it, with
+// the data directory `data_dir`. Empty for every other failure (in use, no right to the files,
+// a missing file, no such page).
+std::string RepairAdvice(std::string_view message, std::string_view data_dir);
+
 }  // namespace quor
 
 #endif  // QUOR_STORE_NOTEBOOK_RECOVERY_H_
