@@ -88,11 +88,12 @@ bool PlainName(std::string_view name) {
          name.find('\n') == std::string_view::npos;
 }
 
+// "quor.qdb and quor.ix0", "quor.ixA, quor.ixB and quor.ixC".
 std::string Names(const FileSetKind& kind) {
   std::string out;
-  for (const FileSetMember& m : kind.members) {
-    if (!out.empty()) out += ", ";
-    out += m.target;
+  for (size_t i = 0; i < kind.members.size(); ++i) {
+    if (i > 0) out += i + 1 == kind.members.size() ? " and " : ", ";
+    out += kind.members[i].target;
   }
   return out;
 }
@@ -106,15 +107,15 @@ void RollForward(const std::string& dir, const FileSetKind& kind,
     if (!Exists(from)) continue;
     const std::string to = FileSetPath(dir, target);
     if (std::rename(from.c_str(), to.c_str()) != 0) {
-      throw FileSetError("The " + std::string(kind.what) + " could not be finished: cannot rename " +
-                             from + " to " + to + ": " + ErrnoText(errno),
+      throw FileSetError("The " + std::string(kind.what) + " could not be finished (cannot rename " +
+                             from + " to " + to + ": " + ErrnoText(errno) + ").",
                          true);
     }
   }
   int err = SyncDir(dir);
   if (err != 0) {
-    throw FileSetError("The " + std::string(kind.what) + " could not be finished: " + dir + ": " +
-                           ErrnoText(err),
+    throw FileSetError("The " + std::string(kind.what) + " could not be finished (" + dir + ": " +
+                           ErrnoText(err) + ").",
                        true);
   }
   // The marker goes only once the renames are on disk; a marker left behind does no harm, as
@@ -183,8 +184,12 @@ void PrepareFileSet(const std::string& dir, const FileSetKind& kind) {
 }
 
 void CommitFileSet(const std::string& dir, const FileSetKind& kind) {
-  const std::string failed = "The " + std::string(kind.what) + " was not done; " + Names(kind) +
-                             " are unchanged.\r\n";
+  // Failures before the marker is on disk: the old files are whole.
+  auto failed = [&kind](const std::string& path, int err) {
+    return FileSetError("The " + std::string(kind.what) + " was not done (" + path + ": " +
+                            ErrnoText(err) + "); " + Names(kind) + " are unchanged.",
+                        false);
+  };
   // 1. The new files complete on disk, with the permissions of the files they replace.
   for (const FileSetMember& m : kind.members) {
     const std::string path = FileSetPath(dir, m.new_name);
@@ -193,16 +198,16 @@ void CommitFileSet(const std::string& dir, const FileSetKind& kind) {
       ::chmod(path.c_str(), st.st_mode & 07777);
     }
     int err = SyncPath(path, O_RDONLY);
-    if (err != 0) throw FileSetError(failed + path + ": " + ErrnoText(err), false);
+    if (err != 0) throw failed(path, err);
   }
   int err = SyncDir(dir);
-  if (err != 0) throw FileSetError(failed + dir + ": " + ErrnoText(err), false);
+  if (err != 0) throw failed(dir, err);
 
   // 2. The marker, whole: written under a temporary name and renamed into place.
   const std::string marker = FileSetPath(dir, kind.marker);
   const std::string temp = marker + std::string(kMarkerTempSuffix);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw FileSetError(failed + temp + ": " + ErrnoText(errno), false);
+  if (fd < 0) throw failed(temp, errno);
   err = WriteAll(fd, FormatFileSetMarker(kind));
   if (err == 0) {
     while (::fsync(fd) != 0) {
@@ -216,14 +221,18 @@ void CommitFileSet(const std::string& dir, const FileSetKind& kind) {
   if (err == 0 && std::rename(temp.c_str(), marker.c_str()) != 0) err = errno;
   if (err != 0) {
     ::unlink(temp.c_str());
-    throw FileSetError(failed + temp + ": " + ErrnoText(err), false);
+    throw failed(temp, err);
   }
   // From here on the replacement is decided.
-  const std::string later = "The " + std::string(kind.what) +
-                            " is complete on disk but not yet in place: it is finished the next "
-                            "time the notebook is opened.\r\n";
+  // From here on the replacement is decided: a failure leaves it to the next open.
+  auto later = [&kind](const std::string& why) {
+    return FileSetError("The " + std::string(kind.what) + " is complete on disk but not yet in " +
+                            "place (" + why + "); it is finished the next time the notebook is " +
+                            "opened.",
+                        true);
+  };
   err = SyncDir(dir);
-  if (err != 0) throw FileSetError(later + dir + ": " + ErrnoText(err), true);
+  if (err != 0) throw later(dir + ": " + ErrnoText(err));
 
   // 3. The renames, 4. the marker removed.
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -231,7 +240,12 @@ void CommitFileSet(const std::string& dir, const FileSetKind& kind) {
   try {
     RollForward(dir, kind, pairs);
   } catch (const FileSetError& e) {
-    throw FileSetError(later + e.what(), true);
+    std::string why = e.what();
+    const size_t open = why.find('('), close = why.rfind(')');
+    if (open != std::string::npos && close != std::string::npos && close > open) {
+      why = why.substr(open + 1, close - open - 1);
+    }
+    throw later(why);
   }
 }
 
