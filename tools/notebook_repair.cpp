@@ -322,7 +322,6 @@ bool BuildRepaired(std::string_view data, std::optional<std::string_view> index,
       const Found& f = scan.found()[it->second];
       if (f.header.key == key && f.header.status != kStatusDeleted) {
         pages[key] = f;
-        ++report->kept;
         continue;
       }
     }
@@ -360,16 +359,16 @@ bool BuildRepaired(std::string_view data, std::optional<std::string_view> index,
   MendChains(&pages, &report->changes);
   if (!header_ok || pages.find(fh.home_key) == pages.end()) {
     const int32_t home = pages.begin()->first;
-    if (header_ok) {
-      report->changes.push_back("the home page " + std::to_string(fh.home_key) +
-                                " is lost; page " + std::to_string(home) +
-                                " is the home page now");
-    }
+    report->changes.push_back(
+        (header_ok ? "the home page " + std::to_string(fh.home_key) + " is lost; page "
+                   : "page ") +
+        std::to_string(home) + " is the home page now");
     fh.home_key = home;
   }
   // Numbers are never given out twice: Last covers every number seen.
   fh.last = std::max({header_ok ? fh.last : 0, scan.highest_key(), pages.rbegin()->first});
 
+  report->kept = static_cast<int32_t>(pages.size());
   *new_data = FormatFileHeader(fh) + std::string(kLineEnd);
   new_index->assign(static_cast<size_t>(pages.rbegin()->first + 1) * kIndexEntrySize, '\0');
   for (const auto& [key, f] : pages) {

@@ -11,7 +11,7 @@
 namespace quor {
 
 struct RepairReport {
-  int32_t kept = 0;  // pages kept with the copy their index entry names
+  int32_t kept = 0;  // pages in the repaired notebook
   // Pages kept with an older copy, because the newest one cannot be read; one line each.
   std::vector<std::string> older;
   // Pages of which no copy can be read; one line each.

@@ -92,6 +92,7 @@ TEST_F(RepairTest, EveryTruncationKeepsEveryPageBeforeTheCut) {
         EXPECT_EQ(page, pages_[key]) << key;
       }
     }
+    EXPECT_EQ(report.kept, check.pages);
     EXPECT_EQ(static_cast<size_t>(check.pages) + report.lost.size(), pages_.size());
   }
 }
@@ -150,7 +151,7 @@ TEST_F(RepairTest, CommandRepairsACutNotebookAndKeepsTheDamagedFiles) {
   auto r = RunQuortool({"repair", dir_.path()}, dir_.path());
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("Repaired " + dir_.path() +
-                            ": 3 pages kept as they were, 1 from an older copy, 0 pages lost.\n"
+                            ": 4 pages kept (1 from an older copy), 0 pages lost.\n"
                             "  kept:    page 4: its newest copy cannot be read (Input past end of "
                             "file); the copy stored ",
                         0),

@@ -169,8 +169,8 @@ int RunRepair(const std::vector<std::string>& args) {
     return kExitOk;
   }
   const size_t lost = rep.lost.size();
-  std::cout << "Repaired " << dir << ": " << rep.kept << " pages kept as they were, "
-            << rep.older.size() << " from an older copy, " << lost
+  std::cout << "Repaired " << dir << ": " << rep.kept << (rep.kept == 1 ? " page" : " pages")
+            << " kept (" << rep.older.size() << " from an older copy), " << lost
             << (lost == 1 ? " page lost." : " pages lost.") << "\n";
   for (const std::string& line : rep.older) std::cout << "  kept:    " << line << "\n";
   for (const std::string& line : rep.lost) std::cout << "  lost:    " << line << "\n";
