@@ -102,6 +102,7 @@ class Scanner {
     Found f;
     f.offset = pos;
     if (!HeaderLine(line, &f.header)) {
+      if (!line.empty() && line[0] == kRecordMark) reasons_[pos] = "its record header is damaged";
       *next = at;
       return false;
     }
