@@ -42,17 +42,26 @@ std::string CommandLine(const std::vector<std::string>& cmd) {
   return line;
 }
 
-// The write-class calls `cmd` makes, in order, by name.
-std::vector<std::string> WriteSteps(const std::vector<std::string>& cmd, const std::string& tmp) {
+struct Step {
+  std::string name;
+  bool opens_elsewhere = false;  // an open of a file outside the notebook (the program's libraries)
+};
+
+// The write-class calls `cmd` makes on the notebook in `dir`, in order.
+std::vector<Step> WriteSteps(const std::vector<std::string>& cmd, const std::string& dir,
+                             const std::string& tmp) {
   const std::string trace = tmp + "steps.trace";
   std::system(("strace -qq -o " + ShellQuote(trace) + " -e trace=" + kWriteCalls + " " +
                CommandLine(cmd) + " >/dev/null 2>&1")
                   .c_str());
   std::istringstream in(ReadFile(trace));
-  std::vector<std::string> steps;
+  std::vector<Step> steps;
   for (std::string line; std::getline(in, line);) {
     size_t paren = line.find('(');
-    if (paren != std::string::npos && paren > 0) steps.push_back(line.substr(0, paren));
+    if (paren == std::string::npos || paren == 0) continue;
+    Step step{line.substr(0, paren)};
+    step.opens_elsewhere = step.name == "openat" && line.find(dir) == std::string::npos;
+    steps.push_back(step);
   }
   return steps;
 }
@@ -215,12 +224,15 @@ class CrashTest : public ::testing::Test {
     }
     const std::string pristine = tmp_.path() + "pristine/";
     CopyFiles(dir_, pristine);
-    const std::vector<std::string> steps = WriteSteps(cmd, tmp_.path());
+    const std::vector<Step> steps = WriteSteps(cmd, dir_, tmp_.path());
     ASSERT_GT(steps.size(), 5u);
     CopyFiles(pristine, dir_);
     std::map<std::string, int> seen;
-    for (const std::string& name : steps) {
+    for (const Step& step : steps) {
+      const std::string& name = step.name;
       const int n = ++seen[name];
+      // Before the program has touched the notebook, a kill or a failing open changes nothing.
+      if (step.opens_elsewhere) continue;
       const bool writes = name == "write" || name == "pwrite64";
       for (const char* what : {"signal=KILL", "error=EIO", "error=ENOSPC"}) {
         if (std::string(what) == "error=ENOSPC" && !writes) continue;
