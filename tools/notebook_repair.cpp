@@ -52,21 +52,23 @@ std::string StampShown(const std::string& t) {
 
 // Whether one copy, stored as the only page of a notebook, checks sound: the same rules as
 // quortool check (dates, digits, encrypted text, no "<BODY>" in a text).
+// (The copy is checked as page 1: its own number was checked when its header was read.)
 bool CopyChecksSound(const Found& f) {
   RecordHeader h = f.header;
   h.status = kStatusActive;
+  h.key = 1;
   h.next_record = 0;
   h.previous_record = 0;
   FileHeader fh;
-  fh.last = h.key;
-  fh.home_key = h.key;
+  fh.last = 1;
+  fh.home_key = 1;
   const std::string data = FormatFileHeader(fh) + std::string(kLineEnd) +
                            FormatRecordCopy(h, f.title, f.text);
-  std::string index(static_cast<size_t>(h.key + 1) * kIndexEntrySize, '\0');
+  std::string index(2 * kIndexEntrySize, '\0');
   unsigned char entry[kIndexEntrySize];
   EncodeIndexEntry(static_cast<int64_t>(kFileHeaderLength + kLineEnd.size()) + 1, entry);
-  index.replace(static_cast<size_t>(h.key) * kIndexEntrySize, kIndexEntrySize,
-                reinterpret_cast<const char*>(entry), kIndexEntrySize);
+  index.replace(kIndexEntrySize, kIndexEntrySize, reinterpret_cast<const char*>(entry),
+                kIndexEntrySize);
   return CheckNotebookFiles(data, index).sound();
 }
 
