@@ -279,16 +279,14 @@ void QuorDB::OpenQuor(const std::string& QuorName, bool DoLock) {
     if (data_fd_ < 0) reason = ErrorText(errno);
   }
   if (reason.empty()) {
-    {
-      LineReader reader(data_fd_, 0);
-      std::string line;
-      if (!reader.Next(&line)) {
-        reason = reader.error() ? ErrorText(reader.error()) : std::string(kPastEnd);
-      } else if (line.empty() || line[0] != kFileHeaderMark) {
-        reason = std::string(kInvalidFormat);
-      } else if (!ParseFileHeader(line, &header, &reason)) {
-        if (reason.empty()) reason = std::string(kInvalidFormat);
-      }
+    LineReader reader(data_fd_, 0);
+    std::string line;
+    if (!reader.Next(&line)) {
+      reason = reader.error() ? ErrorText(reader.error()) : std::string(kPastEnd);
+    } else if (line.empty() || line[0] != kFileHeaderMark) {
+      reason = std::string(kInvalidFormat);
+    } else if (!ParseFileHeader(line, &header, &reason)) {
+      if (reason.empty()) reason = std::string(kInvalidFormat);
     }
   }
 
