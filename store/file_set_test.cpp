@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "store/notebook_recovery.h"
+#include "store/quordb.h"
 #include "store/store_test_util.h"
 
 namespace quor {
@@ -197,6 +199,62 @@ TEST_F(FileSetTest, ReadersOpenTheOldPairOrTheCommittedNewOne) {
   EXPECT_EQ(OpenFileSetConsistently(Dir(), {"quor.qdb", "nothing"}, &fds, &failed), ENOENT);
   EXPECT_EQ(failed, Path("nothing"));
   EXPECT_TRUE(fds.empty());
+}
+
+// The store's open and a compaction cut short after its marker: a reader without the lock reads
+// the new pair and changes nothing while another program holds the lock; once the lock is free,
+// the next open (with or without the lock) finishes the compaction.
+TEST(NotebookRecoveryTest, OpenReadsTheCommittedPairAndFinishesItWhenTheLockIsFree) {
+  NotebookDir nb;
+  {
+    QuorDB db;
+    db.OpenQuor(nb.base(), true);
+    db.AddNew();
+    db.SetTitle("Old");
+    db.SetText("old text");
+    db.Update();
+    db.SetHomePage();
+    db.CloseQuor();
+  }
+  // The "compacted" pair: the same page with another text, as a replacement would bring it.
+  RecordHeader h;
+  h.key = 1;
+  h.created = "12132026";
+  h.modified = "12132026101500";
+  FileHeader fh;
+  fh.last = 1;
+  fh.home_key = 1;
+  const std::string head = FormatFileHeader(fh) + "\r\n";
+  const std::string new_data = head + FormatRecordCopy(h, "New", "new text");
+  std::string new_index(6, '\0');
+  unsigned char entry[3];
+  EncodeIndexEntry(static_cast<int64_t>(head.size()) + 1, entry);
+  new_index.replace(3, 3, reinterpret_cast<const char*>(entry), 3);
+  const std::string dir = nb.dir() + "/";
+  WriteFileBytes(dir + "quor.qdb.compact", new_data);
+  WriteFileBytes(dir + "quor.ix0.compact", new_index);
+  WriteFileBytes(dir + "quor.qdb.set", FormatFileSetMarker(kDataFileSet));
+  std::filesystem::rename(dir + "quor.qdb.compact", dir + "quor.qdb");  // cut after this rename
+
+  const int lock = ::open(nb.lock_path().c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);  // another program holds the notebook
+  QuorDB reader;
+  reader.OpenQuor(nb.base(), false);
+  reader.SeekQuor(1);
+  EXPECT_EQ(reader.Text(), "new text");
+  reader.CloseQuor();
+  EXPECT_TRUE(FileSetChangePending(dir));
+  QuorDB writer;
+  EXPECT_THROW(writer.OpenQuor(nb.base(), true), QuorError);
+  ::close(lock);
+
+  reader.OpenQuor(nb.base(), false);
+  reader.SeekQuor(1);
+  EXPECT_EQ(reader.Text(), "new text");
+  reader.CloseQuor();
+  EXPECT_TRUE(FileSetLeftoverNames(dir).empty());
+  EXPECT_EQ(nb.index(), new_index);
 }
 
 TEST(RepairAdviceTest, NamedForDamagedFilesOnly) {
