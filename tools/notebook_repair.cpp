@@ -154,6 +154,23 @@ class Scanner {
 void MendChains(std::map<int32_t, Found>* pages, std::vector<std::string>* changes) {
   std::map<int32_t, RecordHeader> before;
   for (const auto& [key, f] : *pages) before[key] = f.header;
+  // A page attached by a store cut short: the links run previous <-> attached -> next, and only
+  // the next page's previous link still names the previous page. It is made to name the
+  // attached page.
+  for (const auto& [key, h] : before) {
+    auto prev = before.find(h.previous_record);
+    auto next = before.find(h.next_record);
+    if (h.previous_record <= 0 || h.next_record <= 0 || prev == before.end() ||
+        next == before.end() || prev->second.next_record != key ||
+        next->second.previous_record != h.previous_record || next->first == key) {
+      continue;
+    }
+    changes->push_back("page " + std::to_string(next->first) + ": its link to previous page " +
+                       std::to_string(h.previous_record) + " now names page " +
+                       std::to_string(key) + ", attached before it");
+    next->second.previous_record = key;
+    (*pages)[next->first].header.previous_record = key;
+  }
   for (auto& [key, f] : *pages) {
     RecordHeader& h = f.header;
     const RecordHeader& was = before[key];

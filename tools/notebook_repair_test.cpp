@@ -116,6 +116,14 @@ TEST_F(RepairTest, EachDamageKeepsWhatCanBeReadAndSaysWhatWasLost) {
        "the file header could not be read and was made anew"},
       {"index cut short", [](std::string&, std::string& ix) { ix.resize(3 * 3); },
        "page 4: found without an index entry and kept"},
+      {"page 3 attached after 2 by a store cut short before page 6's link was written",
+       [](std::string& d, std::string&) {
+         // Chain 2 -> 3 -> 6 as if 3 had been attached between 2 and 6: 6 still names 2.
+         d.replace(d.find("RA000003") + 42, 6, "000006");
+         d += "RA0000060000120120250000000012012025120000000000000002\r\nSix\r\n<BODY>six\r\n"
+              "</BODY>\r\n";
+       },
+       "page 6: its link to previous page 2 now names page 3, attached before it"},
       {"body of page 3 cut out (its chain link to 2 goes)",
        [](std::string& d, std::string&) {
          size_t at = d.find("RA000003");
