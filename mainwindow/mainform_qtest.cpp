@@ -35,8 +35,10 @@
 #include "mainwindow/twips.h"
 #include "search/core/reindex.h"
 #include "search/core/run_engine.h"
+#include "store/file_set.h"
 #include "store/quordb.h"
 #include "store/read_only_test_util.h"
+#include "tools/notebook_compact.h"
 #include "tools/notebook_create.h"
 #include "tools/welcome_page.h"
 
@@ -94,6 +96,11 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
   return f.write(bytes) == bytes.size();
 }
 
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 }  // namespace
 
 class MainFormTest : public QObject {
@@ -135,6 +142,8 @@ class MainFormTest : public QObject {
   void RebuildWordIndexStartsAgainOnTheSamePage();
   void StartPageOptionShowsThatPage();
   void LeftoverCommandFileIsCarriedOutAtStart();
+  void StartFinishesACompactionCutBetweenItsRenames();
+  void DamagedNotebookNamesRepair();
   void LogOptionWritesWarnings();
   void MissingNotebookIsOfferedAgain_data();
   void MissingNotebookIsOfferedAgain();
@@ -1173,6 +1182,44 @@ void MainFormTest::LeftoverCommandFileIsCarriedOutAtStart() {
   QCOMPARE(shown_[1].text, QString("The word index has been rebuilt: 7 pages."));
   engine.WordSearch("PAGE AND FOUR", &report);
   QCOMPARE(engine.ResultList, std::vector<int32_t>{kFour});
+}
+
+void MainFormTest::StartFinishesACompactionCutBetweenItsRenames() {
+  const std::string dir = DataDir().toStdString();
+  const std::string data = ReadBytes(DataDir() + "quor.qdb").toStdString();
+  const std::string index = ReadBytes(DataDir() + "quor.ix0").toStdString();
+  std::string new_data, new_index, err;
+  int32_t pages = 0;
+  QVERIFY(quor::BuildCompacted(data, index, &new_data, &new_index, &pages, &err));
+  // Killed after the marker and the data file's rename, before the index's.
+  QVERIFY(WriteFile(DataDir() + "quor.qdb", QByteArray::fromStdString(new_data)));
+  QVERIFY(WriteFile(DataDir() + "quor.ix0.compact", QByteArray::fromStdString(new_index)));
+  QVERIFY(WriteFile(DataDir() + "quor.qdb.set",
+                    QByteArray::fromStdString(quor::FormatFileSetMarker(quor::kDataFileSet))));
+  MainForm* form = Start();
+  QVERIFY(form);
+  QCOMPARE(Texts(MessageKind::kWarning), QStringList());
+  QVERIFY(quor::FileSetLeftoverNames(dir).empty());
+  QCOMPARE(ReadBytes(DataDir() + "quor.ix0").toStdString(), new_index);
+  int32_t rn = kFour;
+  form->rdrec(rn, true);
+  QCOMPARE(form->db->Key(), kFour);
+  QVERIFY(BodyText().contains("Four"));
+}
+
+void MainFormTest::DamagedNotebookNamesRepair() {
+  QByteArray data = ReadBytes(DataDir() + "quor.qdb");
+  data[0] = 'X';
+  QVERIFY(WriteFile(DataDir() + "quor.qdb", data));
+  MainForm* form = Start(QString(), false);
+  QVERIFY(form);
+  QCOMPARE(Texts(MessageKind::kWarning),
+           QStringList{"Error opening Quorvane database\r\n" + DataDir() +
+                       "quor.qdb\r\nInvalid database format\r\n\r\nThe notebook's files may be "
+                       "damaged. To keep every page that can still be read, close Quorvane and "
+                       "run:\r\nquortool repair \"" +
+                       DataDir() + "\""});
+  QVERIFY(form->MustQuit);
 }
 
 void MainFormTest::LogOptionWritesWarnings() {

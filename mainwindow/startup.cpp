@@ -21,6 +21,7 @@
 #include "mainwindow/quorw.h"
 #include "mainwindow/twips.h"
 #include "search/core/run_engine.h"
+#include "store/notebook_recovery.h"
 #include "tools/notebook_create.h"
 
 namespace quor {
@@ -210,7 +211,8 @@ bool MainForm::StartUpSteps() {
     return true;
   } catch (const std::exception& e) {
     MustQuit = true;
-    ShowWarning(FromCp1252(e.what()));
+    // A damaged notebook is refused with the way to repair it.
+    ShowWarning(FromCp1252(e.what() + RepairAdvice(e.what(), DataDir)));
     return false;
   }
 }

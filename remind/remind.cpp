@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <thread>
+#include <vector>
 
 #include "mainwindow/core/atomic_file.h"
 #include "mainwindow/core/list_pages.h"
@@ -13,6 +15,7 @@
 #include "mainwindow/core/quor_log.h"
 #include "mainwindow/core/reminder_files.h"
 #include "store/cp1252.h"
+#include "store/file_set.h"
 
 namespace quor::remind {
 namespace {
@@ -36,7 +39,7 @@ class Run {
                           /*blank_line_before_message=*/true});
     if (setup_.now_text) log_.SetClock(setup_.now_text);
     log_.SetLogOn(true);
-    const int status = ReadDB(output_dir, data_dir + "quor");
+    const int status = ReadDB(output_dir, data_dir);
     // A run that could not open the notebook ends at once, without the closing lines.
     if (status != kDatabaseUnreadable && status != kIndexUnreadable) log_.CloseLog();
     return status;
@@ -55,30 +58,54 @@ class Run {
     setup_.warnings->flush();
   }
 
-  // Reads the notebook quor_name and writes the reminder files into output_dir.
-  int ReadDB(const std::string& output_dir, const std::string& quor_name) {
+  // Reads the notebook in data_dir and writes the reminder files into output_dir.
+  int ReadDB(const std::string& output_dir, const std::string& data_dir) {
+    const std::string quor_name = data_dir + "quor";
     const std::string data_path = quor_name + ".qdb";
     log_.WriteLog("Database filename: " + data_path);
 
-    const int data_fd = ::open(data_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (data_fd < 0) {
-      Warn("Error reading Quorvane database\r\n" + data_path + "\r\n" + std::strerror(errno));
+    const std::string index_path = quor_name + ".ix0";
+    std::vector<int> fds;
+    std::string failed;
+    int rc = kFileSetBusy;
+    for (int attempt = 0; attempt < setup_.busy_attempts && rc == kFileSetBusy; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(setup_.busy_wait);
+      rc = OpenFileSetConsistently(data_dir, {"quor.qdb", "quor.ix0"}, &fds, &failed);
+    }
+    if (rc == kFileSetBusy) {
+      Warn(kBeingChangedMessage);
+      return kNotebookBeingChanged;
+    }
+    int index_err = 0;
+    if (rc != 0 && failed == index_path) {
+      // The index is looked at only after the data file's first line, as before.
+      index_err = rc;
+      const int data_fd = ::open(data_path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (data_fd >= 0) {
+        fds = {data_fd, -1};
+        rc = 0;
+      } else {
+        rc = errno;
+      }
+    }
+    if (rc != 0) {
+      Warn("Error reading Quorvane database\r\n" + data_path + "\r\n" + std::strerror(rc));
       return kDatabaseUnreadable;
     }
+    const int data_fd = fds[0];
+    const int index_fd = fds[1];
     LineReader lines(data_fd);
     std::string reason;
     if (!ReadFileHeader(lines, &reason)) {
       if (lines.Error() != 0) reason = std::strerror(lines.Error());
       ::close(data_fd);
+      if (index_fd >= 0) ::close(index_fd);
       Warn("Error reading Quorvane database\r\n" + data_path + "\r\n" + reason);
       return kDatabaseUnreadable;
     }
-    const std::string index_path = quor_name + ".ix0";
-    const int index_fd = ::open(index_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (index_fd < 0) {
-      const int err = errno;
       ::close(data_fd);
-      Warn("Error reading Quorvane index\r\n" + index_path + "\r\n" + std::strerror(err));
+      Warn("Error reading Quorvane index\r\n" + index_path + "\r\n" + std::strerror(index_err));
       return kIndexUnreadable;
     }
     ::close(index_fd);

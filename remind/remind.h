@@ -2,6 +2,9 @@
 // the pages whose reminder date has come into "reminder.kzd" (read back by the window) and
 // "reminder.htm" (a plain list for people), both in the data directory. It never changes the
 // notebook, takes no lock and does not read the record index (it only checks that it opens).
+// The data file and the index are opened as one consistent pair: while another program replaces
+// them (a marker of the replacement exists, or a file was renamed meanwhile), the scan waits and
+// tries again, and in the end gives up without listing anything.
 //
 // Command line: the data directory (blanks and double quotes around it, and a missing final "/",
 // are put right). Warnings go to standard error under the heading "Quorvane Reminders", and every
@@ -37,7 +40,15 @@ enum ExitStatus : int {
                               // files were written with the pages found before it
   kTruncatedDataFile = 5,     // the data file ends inside a record copy: likewise written
   kCannotWriteReminders = 6,  // a reminder file could not be written (the other one still is)
+  kNotebookBeingChanged = 7,  // another program was replacing the data file and its index (or
+                              // such a change was cut short) for the whole wait; no reminder
+                              // files: the next start scans again
 };
+
+// The warning of kNotebookBeingChanged.
+inline constexpr char kBeingChangedMessage[] =
+    "The notebook is being changed by another program; the reminders were not read.\r\n"
+    "They are read again at the next start.";
 
 inline constexpr char kTitle[] = "Quorvane Reminders";
 inline constexpr int kVersionMajor = QUOR_VERSION_MAJOR;
@@ -53,6 +64,10 @@ struct RemindSetup {
   std::string today_text;                 // today in the short date form, for "reminder.htm"
   std::function<std::string()> now_text;  // date and time for the log's opening and closing lines
   std::ostream* warnings = nullptr;       // standard error
+  // While the data file and its index are being replaced, the scan tries again this often, this
+  // far apart, before it gives up with kNotebookBeingChanged (the window waits 10 seconds).
+  int busy_attempts = 10;
+  std::chrono::milliseconds busy_wait{500};
 };
 
 // The whole run. Returns an ExitStatus.

@@ -19,6 +19,7 @@
 #include "mainwindow/core/reminder_files.h"
 #include "remind/line_reader.h"
 #include "remind/scan.h"
+#include "store/file_set.h"
 #include "store/quordb.h"
 #include "store/record_format.h"
 #include "tools/notebook_create.h"
@@ -279,6 +280,43 @@ TEST_F(RemindTest, NotebookThatCannotBeOpenedEndsWithoutReminderFiles) {
     // Logged, and no closing lines.
     EXPECT_EQ(Log(), LogHead() + "\r\n2. " + logged + "\r\n");
   }
+}
+
+// A replacement of the data file and its index cut short after its marker: the scan reads the new
+// pair, as the next open will put it in place, never the new data file with the old index.
+TEST_F(RemindTest, ReplacementCutShortIsReadAsItWillBeFinished) {
+  const std::string past = Mdy(Shift(today_, -1));
+  WriteNotebook(FileHeader(1) + Copy('A', 1, kNone, "Old"));
+  std::ofstream(dir_ / "quor.qdb.compact", std::ios::binary)
+      << FileHeader(2) + Copy('A', 2, past, "New and due");
+  std::ofstream(dir_ / "quor.ix0.compact", std::ios::binary) << std::string(9, '\0');
+  std::ofstream(dir_ / "quor.qdb.set", std::ios::binary) << FormatFileSetMarker(kDataFileSet);
+  EXPECT_EQ(RemindHere(), kOk);
+  EXPECT_EQ(Kzd(), KzdOf({2}));
+  // remind changes nothing: the next open with the lock finishes the replacement.
+  EXPECT_TRUE(fs::exists(dir_ / "quor.qdb.set"));
+  EXPECT_TRUE(fs::exists(dir_ / "quor.qdb.compact"));
+}
+
+// Files that keep changing while the scan opens them: it tries again, then gives up without
+// listing anything (no tries left stands for a change that would not end).
+TEST_F(RemindTest, NotebookThatKeepsChangingIsReportedAndNothingListed) {
+  WriteNotebook(FileHeader(1) + Copy('A', 1, Mdy(Shift(today_, -1)), "Due"));
+  std::ostringstream warnings;
+  RemindSetup setup;
+  setup.command_line = dir_.string();
+  setup.program_dir = QUOR_BIN_DIR;
+  setup.today = today_;
+  setup.today_text = ShortDateText(today_);
+  setup.warnings = &warnings;
+  setup.busy_attempts = 0;
+  EXPECT_EQ(RunRemind(setup), kNotebookBeingChanged);
+  EXPECT_EQ(warnings.str(),
+            "Quorvane Reminders\nThe notebook is being changed by another program; the reminders "
+            "were not read.\nThey are read again at the next start.\n");
+  EXPECT_FALSE(fs::exists(dir_ / "reminder.kzd"));
+  EXPECT_FALSE(fs::exists(dir_ / "reminder.htm"));
+  EXPECT_NE(Log().find("2. The notebook is being changed by another program"), std::string::npos);
 }
 
 TEST_F(RemindTest, DamagedOrCutDataFileKeepsThePagesFoundBefore) {

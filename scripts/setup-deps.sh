@@ -9,6 +9,7 @@ packages=(
   libsodium-dev libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-liberation desktop-file-utils appstream
+  # the crash tests kill the tools (or fail their writes) at every write step through strace
   strace
 )
 missing=()

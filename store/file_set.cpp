@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace quor {
 namespace {
@@ -87,11 +88,12 @@ bool PlainName(std::string_view name) {
          name.find('\n') == std::string_view::npos;
 }
 
+// "quor.qdb and quor.ix0", "quor.ixA, quor.ixB and quor.ixC".
 std::string Names(const FileSetKind& kind) {
   std::string out;
-  for (const FileSetMember& m : kind.members) {
-    if (!out.empty()) out += ", ";
-    out += m.target;
+  for (size_t i = 0; i < kind.members.size(); ++i) {
+    if (i > 0) out += i + 1 == kind.members.size() ? " and " : ", ";
+    out += kind.members[i].target;
   }
   return out;
 }
@@ -105,15 +107,15 @@ void RollForward(const std::string& dir, const FileSetKind& kind,
     if (!Exists(from)) continue;
     const std::string to = FileSetPath(dir, target);
     if (std::rename(from.c_str(), to.c_str()) != 0) {
-      throw FileSetError("The " + std::string(kind.what) + " could not be finished: cannot rename " +
-                             from + " to " + to + ": " + ErrnoText(errno),
+      throw FileSetError("The " + std::string(kind.what) + " could not be finished (cannot rename " +
+                             from + " to " + to + ": " + ErrnoText(errno) + ").",
                          true);
     }
   }
   int err = SyncDir(dir);
   if (err != 0) {
-    throw FileSetError("The " + std::string(kind.what) + " could not be finished: " + dir + ": " +
-                           ErrnoText(err),
+    throw FileSetError("The " + std::string(kind.what) + " could not be finished (" + dir + ": " +
+                           ErrnoText(err) + ").",
                        true);
   }
   // The marker goes only once the renames are on disk; a marker left behind does no harm, as
@@ -182,8 +184,12 @@ void PrepareFileSet(const std::string& dir, const FileSetKind& kind) {
 }
 
 void CommitFileSet(const std::string& dir, const FileSetKind& kind) {
-  const std::string failed = "The " + std::string(kind.what) + " was not done; " + Names(kind) +
-                             " are unchanged.\r\n";
+  // Failures before the marker is on disk: the old files are whole.
+  auto failed = [&kind](const std::string& path, int err) {
+    return FileSetError("The " + std::string(kind.what) + " was not done (" + path + ": " +
+                            ErrnoText(err) + "); " + Names(kind) + " are unchanged.",
+                        false);
+  };
   // 1. The new files complete on disk, with the permissions of the files they replace.
   for (const FileSetMember& m : kind.members) {
     const std::string path = FileSetPath(dir, m.new_name);
@@ -192,16 +198,16 @@ void CommitFileSet(const std::string& dir, const FileSetKind& kind) {
       ::chmod(path.c_str(), st.st_mode & 07777);
     }
     int err = SyncPath(path, O_RDONLY);
-    if (err != 0) throw FileSetError(failed + path + ": " + ErrnoText(err), false);
+    if (err != 0) throw failed(path, err);
   }
   int err = SyncDir(dir);
-  if (err != 0) throw FileSetError(failed + dir + ": " + ErrnoText(err), false);
+  if (err != 0) throw failed(dir, err);
 
   // 2. The marker, whole: written under a temporary name and renamed into place.
   const std::string marker = FileSetPath(dir, kind.marker);
   const std::string temp = marker + std::string(kMarkerTempSuffix);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw FileSetError(failed + temp + ": " + ErrnoText(errno), false);
+  if (fd < 0) throw failed(temp, errno);
   err = WriteAll(fd, FormatFileSetMarker(kind));
   if (err == 0) {
     while (::fsync(fd) != 0) {
@@ -215,14 +221,18 @@ void CommitFileSet(const std::string& dir, const FileSetKind& kind) {
   if (err == 0 && std::rename(temp.c_str(), marker.c_str()) != 0) err = errno;
   if (err != 0) {
     ::unlink(temp.c_str());
-    throw FileSetError(failed + temp + ": " + ErrnoText(err), false);
+    throw failed(temp, err);
   }
   // From here on the replacement is decided.
-  const std::string later = "The " + std::string(kind.what) +
-                            " is complete on disk but not yet in place: it is finished the next "
-                            "time the notebook is opened.\r\n";
+  // From here on the replacement is decided: a failure leaves it to the next open.
+  auto later = [&kind](const std::string& why) {
+    return FileSetError("The " + std::string(kind.what) + " is complete on disk but not yet in " +
+                            "place (" + why + "); it is finished the next time the notebook is " +
+                            "opened.",
+                        true);
+  };
   err = SyncDir(dir);
-  if (err != 0) throw FileSetError(later + dir + ": " + ErrnoText(err), true);
+  if (err != 0) throw later(dir + ": " + ErrnoText(err));
 
   // 3. The renames, 4. the marker removed.
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -230,7 +240,12 @@ void CommitFileSet(const std::string& dir, const FileSetKind& kind) {
   try {
     RollForward(dir, kind, pairs);
   } catch (const FileSetError& e) {
-    throw FileSetError(later + e.what(), true);
+    std::string why = e.what();
+    const size_t open = why.find('('), close = why.rfind(')');
+    if (open != std::string::npos && close != std::string::npos && close > open) {
+      why = why.substr(open + 1, close - open - 1);
+    }
+    throw later(why);
   }
 }
 
@@ -278,8 +293,7 @@ FileSetRecovery RecoverFileSets(const std::string& dir) {
 
 bool FileSetChangePending(const std::string& dir) {
   for (const FileSetKind& kind : kFileSets) {
-    const std::string marker = FileSetPath(dir, kind.marker);
-    if (Exists(marker) || Exists(marker + std::string(kMarkerTempSuffix))) return true;
+    if (Exists(FileSetPath(dir, kind.marker))) return true;
   }
   return false;
 }
@@ -302,6 +316,45 @@ std::vector<std::string> FileSetLeftoverNames(const std::string& dir) {
 
 bool FileSetLeftovers(const std::string& dir) { return !FileSetLeftoverNames(dir).empty(); }
 
+namespace {
+
+struct Snapshot {
+  // The marker of each kind, by its inode (0: none), as one look saw them.
+  std::vector<ino_t> markers;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot LookAtMarkers(const std::string& dir) {
+  Snapshot s;
+  for (const FileSetKind& kind : kFileSets) {
+    struct stat st {};
+    s.markers.push_back(::stat(FileSetPath(dir, kind.marker).c_str(), &st) == 0 ? st.st_ino : 0);
+  }
+  return s;
+}
+
+// Where the current content of `name` is: under a committed marker whose new file is still
+// there, the new file; otherwise the name itself.
+std::string CurrentPath(const std::string& dir, const std::string& name, const Snapshot& snap) {
+  for (size_t k = 0; k < std::size(kFileSets); ++k) {
+    if (snap.markers[k] == 0) continue;
+    for (const FileSetMember& m : kFileSets[k].members) {
+      if (m.target != name) continue;
+      const std::string fresh = FileSetPath(dir, m.new_name);
+      if (Exists(fresh)) return fresh;
+    }
+  }
+  return FileSetPath(dir, name);
+}
+
+bool SameFile(int fd, const std::string& path) {
+  struct stat by_name {}, opened {};
+  return ::stat(path.c_str(), &by_name) == 0 && ::fstat(fd, &opened) == 0 &&
+         by_name.st_ino == opened.st_ino && by_name.st_dev == opened.st_dev;
+}
+
+}  // namespace
+
 int OpenFileSetConsistently(const std::string& dir, const std::vector<std::string>& names,
                             std::vector<int>* fds, std::string* failed_name) {
   fds->clear();
@@ -309,28 +362,31 @@ int OpenFileSetConsistently(const std::string& dir, const std::vector<std::strin
     for (int fd : *fds) ::close(fd);
     fds->clear();
   };
-  if (FileSetChangePending(dir)) return kFileSetBusy;
+  // A committed replacement is read as it will be once finished: its new files where they are
+  // still waiting. So a replacement cut short by a crash never keeps a reader out.
+  const Snapshot before = LookAtMarkers(dir);
+  std::vector<std::string> paths;
   for (const std::string& name : names) {
-    const std::string path = FileSetPath(dir, name);
+    const std::string path = CurrentPath(dir, name, before);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       const int err = errno;
       close_all();
       // A file renamed away between two looks is a replacement under way.
-      if (err == ENOENT && FileSetChangePending(dir)) return kFileSetBusy;
+      if (err == ENOENT && !(LookAtMarkers(dir) == before)) return kFileSetBusy;
+      if (err == ENOENT && path != FileSetPath(dir, name)) return kFileSetBusy;
       if (failed_name != nullptr) *failed_name = path;
       return err;
     }
     fds->push_back(fd);
+    paths.push_back(path);
   }
-  // Nothing replaced meanwhile: no marker now, and every name still names the file opened. A set
-  // replaced completely between the first look and now has renamed at least one of them.
-  bool same = !FileSetChangePending(dir);
+  // Nothing changed meanwhile: the same markers, and each file opened is still the current one
+  // (under its own name, or as the new file it was renamed from). A set replaced completely
+  // between the first look and now has renamed at least one of them.
+  bool same = LookAtMarkers(dir) == before;
   for (size_t i = 0; same && i < names.size(); ++i) {
-    struct stat by_name {}, opened {};
-    same = ::stat(FileSetPath(dir, names[i]).c_str(), &by_name) == 0 &&
-           ::fstat((*fds)[i], &opened) == 0 && by_name.st_ino == opened.st_ino &&
-           by_name.st_dev == opened.st_dev;
+    same = SameFile((*fds)[i], FileSetPath(dir, names[i])) || SameFile((*fds)[i], paths[i]);
   }
   if (!same) {
     close_all();

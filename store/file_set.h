@@ -104,8 +104,8 @@ struct FileSetRecovery {
 // marker is damaged or a rename fails; nothing is removed then.
 FileSetRecovery RecoverFileSets(const std::string& dir);
 
-// Whether any set is being replaced or was left half replaced: a marker (or a marker being
-// written) exists. Readers without the lock must not trust the files then.
+// Whether a set is committed but not yet finished (its marker exists): being put in place, or
+// cut short, to be finished at the next open.
 bool FileSetChangePending(const std::string& dir);
 
 // Whether RecoverFileSets would find anything to do (a marker or a leftover new file).
@@ -115,10 +115,11 @@ bool FileSetLeftovers(const std::string& dir);
 std::vector<std::string> FileSetLeftoverNames(const std::string& dir);
 
 // For readers without the lock. Opens the files `names` of `dir` read-only as one consistent
-// set: no marker existed before the first open nor after the last, and each name still names
-// the file opened. Returns 0 with the descriptors in *fds (in the order of names; the caller
-// closes them), kFileSetBusy when a replacement is under way (nothing open; try again a little
-// later), or the errno of a file that cannot be opened (*failed_name says which).
+// set. A set whose marker is on disk is read as it will be once finished (its new files where
+// they still wait), so a replacement cut short by a crash never keeps a reader out. Returns 0
+// with the descriptors in *fds (in the order of names; the caller closes them), kFileSetBusy
+// when the files changed while they were being opened (nothing open; try again a little later),
+// or the errno of a file that cannot be opened (*failed_name says which).
 inline constexpr int kFileSetBusy = -1;
 int OpenFileSetConsistently(const std::string& dir, const std::vector<std::string>& names,
                             std::vector<int>* fds, std::string* failed_name);

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "store/notebook_recovery.h"
+#include "store/quordb.h"
 #include "store/store_test_util.h"
 
 namespace quor {
@@ -100,7 +103,8 @@ TEST_F(FileSetTest, RecoveryRollsForwardWithAMarkerAndBackWithout) {
 TEST_F(FileSetTest, AMarkerNotYetRenamedIntoPlaceIsNoCommit) {
   WriteOldAndNew();
   Write(std::string(kDataFileSet.marker) + ".tmp", "QUORSET 1\r\nquor.qdb.com");
-  EXPECT_TRUE(FileSetChangePending(Dir()));
+  EXPECT_FALSE(FileSetChangePending(Dir()));
+  EXPECT_TRUE(FileSetLeftovers(Dir()));
   RecoverFileSets(Dir());
   EXPECT_EQ(Read("quor.qdb"), "old qdb");
   EXPECT_TRUE(FileSetLeftoverNames(Dir()).empty());
@@ -152,23 +156,134 @@ TEST_F(FileSetTest, PrepareRemovesAnEarlierAttemptButNotACommittedOne) {
   EXPECT_EQ(Read("quor.ix0.compact"), "new ix0");
 }
 
-TEST_F(FileSetTest, ReadersOpenAConsistentSetOrAreToldToWait) {
-  WriteOldAndNew();
+std::string ReadFd(int fd) {
+  std::string out(64, '\0');
+  ssize_t n = ::pread(fd, out.data(), out.size(), 0);
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return out;
+}
+
+// Readers without the lock see the old pair, or, once a marker is on disk, the new pair wherever
+// its files are: never one old file with one new.
+TEST_F(FileSetTest, ReadersOpenTheOldPairOrTheCommittedNewOne) {
+  struct State {
+    const char* name;
+    bool marker;
+    int renamed;
+    const char* qdb;
+    const char* ix0;
+  };
+  const State kStates[] = {{"new files written", false, 0, "old qdb", "old ix0"},
+                           {"marker written", true, 0, "new qdb", "new ix0"},
+                           {"data file renamed", true, 1, "new qdb", "new ix0"},
+                           {"both renamed", true, 2, "new qdb", "new ix0"}};
+  for (const State& st : kStates) {
+    SCOPED_TRACE(st.name);
+    WriteOldAndNew();
+    std::filesystem::remove(Path(kDataFileSet.marker));
+    if (st.marker) Write(kDataFileSet.marker, FormatFileSetMarker(kDataFileSet));
+    for (int i = 0; i < st.renamed; ++i) {
+      std::filesystem::rename(Path(kDataFileMembers[i].new_name),
+                              Path(kDataFileMembers[i].target));
+    }
+    std::vector<int> fds;
+    std::string failed;
+    ASSERT_EQ(OpenFileSetConsistently(Dir(), {"quor.qdb", "quor.ix0"}, &fds, &failed), 0);
+    ASSERT_EQ(fds.size(), 2u);
+    EXPECT_EQ(ReadFd(fds[0]), st.qdb);
+    EXPECT_EQ(ReadFd(fds[1]), st.ix0);
+    for (int fd : fds) ::close(fd);
+  }
   std::vector<int> fds;
   std::string failed;
-  ASSERT_EQ(OpenFileSetConsistently(Dir(), {"quor.qdb", "quor.ix0"}, &fds, &failed), 0);
-  ASSERT_EQ(fds.size(), 2u);
-  for (int fd : fds) ::close(fd);
-
-  Write(kDataFileSet.marker, FormatFileSetMarker(kDataFileSet));
-  EXPECT_EQ(OpenFileSetConsistently(Dir(), {"quor.qdb", "quor.ix0"}, &fds, &failed),
-            kFileSetBusy);
-  EXPECT_TRUE(fds.empty());
-  std::filesystem::remove(Path(kDataFileSet.marker));
-
   EXPECT_EQ(OpenFileSetConsistently(Dir(), {"quor.qdb", "nothing"}, &fds, &failed), ENOENT);
   EXPECT_EQ(failed, Path("nothing"));
   EXPECT_TRUE(fds.empty());
+}
+
+// The store's open and a compaction cut short after its marker: a reader without the lock reads
+// the new pair and changes nothing while another program holds the lock; once the lock is free,
+// the next open (with or without the lock) finishes the compaction.
+TEST(NotebookRecoveryTest, OpenReadsTheCommittedPairAndFinishesItWhenTheLockIsFree) {
+  NotebookDir nb;
+  {
+    QuorDB db;
+    db.OpenQuor(nb.base(), true);
+    db.AddNew();
+    db.SetTitle("Old");
+    db.SetText("old text");
+    db.Update();
+    db.SetHomePage();
+    db.CloseQuor();
+  }
+  // The "compacted" pair: the same page with another text, as a replacement would bring it.
+  RecordHeader h;
+  h.key = 1;
+  h.created = "12132026";
+  h.modified = "12132026101500";
+  FileHeader fh;
+  fh.last = 1;
+  fh.home_key = 1;
+  const std::string head = FormatFileHeader(fh) + "\r\n";
+  const std::string new_data = head + FormatRecordCopy(h, "New", "new text");
+  std::string new_index(6, '\0');
+  unsigned char entry[3];
+  EncodeIndexEntry(static_cast<int64_t>(head.size()) + 1, entry);
+  new_index.replace(3, 3, reinterpret_cast<const char*>(entry), 3);
+  const std::string dir = nb.dir() + "/";
+  WriteFileBytes(dir + "quor.qdb.compact", new_data);
+  WriteFileBytes(dir + "quor.ix0.compact", new_index);
+  WriteFileBytes(dir + "quor.qdb.set", FormatFileSetMarker(kDataFileSet));
+  std::filesystem::rename(dir + "quor.qdb.compact", dir + "quor.qdb");  // cut after this rename
+
+  const int lock = ::open(nb.lock_path().c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);  // another program holds the notebook
+  QuorDB reader;
+  reader.OpenQuor(nb.base(), false);
+  reader.SeekQuor(1);
+  EXPECT_EQ(reader.Text(), "new text");
+  reader.CloseQuor();
+  EXPECT_TRUE(FileSetChangePending(dir));
+  QuorDB writer;
+  EXPECT_THROW(writer.OpenQuor(nb.base(), true), QuorError);
+  ::close(lock);
+
+  reader.OpenQuor(nb.base(), false);
+  reader.SeekQuor(1);
+  EXPECT_EQ(reader.Text(), "new text");
+  reader.CloseQuor();
+  EXPECT_TRUE(FileSetLeftoverNames(dir).empty());
+  EXPECT_EQ(nb.index(), new_index);
+}
+
+TEST(RepairAdviceTest, NamedForDamagedFilesOnly) {
+  const std::string kAdvice =
+      "\r\n\r\nThe notebook's files may be damaged. To keep every page that can still be read, "
+      "close Quorvane and run:\r\nquortool repair \"/home/a/Notes/\"";
+  struct Row {
+    const char* message;
+    bool advice;
+  };
+  const Row kRows[] = {
+      {"Error opening Quorvane database\r\n/home/a/Notes/quor.qdb\r\nInvalid database format",
+       true},
+      {"Error opening Quorvane database\r\n/home/a/Notes/quor.qdb\r\nType mismatch", true},
+      {"Error opening Quorvane database\r\n/home/a/Notes/quor.qdb\r\nInput past end of file",
+       true},
+      {"Error reading page 9\r\nInput past end of file", true},
+      {"Error reading page 5\r\nRead record 5 but header says it is 7", true},
+      {"Error reading page 5\r\nExpected <BODY> in record 5", true},
+      {"Error opening Quorvane database\r\n/home/a/Notes/quor.qdb\r\nDatabase currently in use",
+       false},
+      {"Error opening Quorvane database\r\n/home/a/Notes/quor.qdb\r\nPermission denied", false},
+      {"Error opening Quorvane database\r\n/home/a/Notes/quor.qdb\r\nNo such file or directory",
+       false},
+      {"Error reading page 7\r\nNo such page", false},
+  };
+  for (const Row& r : kRows) {
+    EXPECT_EQ(RepairAdvice(r.message, "/home/a/Notes/"), r.advice ? kAdvice : "") << r.message;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <unordered_set>
 
 #include "store/file_io.h"
+#include "store/file_set.h"
+#include "store/notebook_recovery.h"
 
 namespace quor {
 namespace {
@@ -205,6 +207,28 @@ void QuorDB::SetPreviousRecord(int32_t n) {
 
 // --- Opening and closing -----------------------------------------------------------------------
 
+// Without the lock: the data file and the index as one consistent pair, waiting a little while a
+// replacement is under way. Returns the reason of a failure, empty on success (files open).
+std::string QuorDB::OpenPairConsistently(const std::string& dir) {
+  const std::vector<std::string> names = {std::string(kDataFileMembers[0].target),
+                                          std::string(kDataFileMembers[1].target)};
+  for (int attempt = 0;; ++attempt) {
+    std::vector<int> fds;
+    std::string failed;
+    const int rc = OpenFileSetConsistently(dir, names, &fds, &failed);
+    if (rc == 0) {
+      data_fd_ = fds[0];
+      index_fd_ = fds[1];
+      return "";
+    }
+    // A missing index is made empty as usual, once the data file opened.
+    if (rc == ENOENT && failed == index_path_) return "";
+    if (rc != kFileSetBusy) return ErrorText(rc);
+    if (attempt + 1 >= kBusyAttempts) return std::string(kNotebookBeingChanged);
+    ::usleep(kBusyWaitMicroseconds);
+  }
+}
+
 void QuorDB::OpenQuor(const std::string& QuorName, bool DoLock, OpenMode mode) {
   if (is_open_ || lock_fd_ >= 0) CloseQuor();
   is_open_ = false;
@@ -237,24 +261,44 @@ void QuorDB::OpenQuor(const std::string& QuorName, bool DoLock, OpenMode mode) {
     }
   }
 
-  if (reason.empty()) {
-    data_fd_ = ::open(data_path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (data_fd_ < 0) {
-      reason = ErrorText(errno);
-    } else {
-      LineReader reader(data_fd_, 0);
-      std::string line;
-      if (!reader.Next(&line)) {
-        reason = reader.error() ? ErrorText(reader.error()) : std::string(kPastEnd);
-      } else if (line.empty() || line[0] != kFileHeaderMark) {
-        reason = std::string(kInvalidFormat);
-      } else if (!ParseFileHeader(line, &header, &reason)) {
-        if (reason.empty()) reason = std::string(kInvalidFormat);
+  // An interrupted replacement of the data file and its index (or of the word index) is finished
+  // or undone before anything is read: the lock's holder does it, and a reader without the lock
+  // does it when nobody holds the lock, else it opens a consistent pair or waits for one.
+  std::string dir;
+  const bool notebook = NotebookDirOf(QuorName, &dir);
+  // A notebook open read-only cannot be mended: it is read as the interrupted replacement will
+  // leave it once finished, through the consistent open.
+  if (reason.empty() && notebook && !read_only) {
+    try {
+      if (lock_fd_ >= 0) {
+        RecoverNotebook(dir);
+      } else {
+        RecoverNotebookUnlessLocked(dir);
       }
+    } catch (const FileSetError& e) {
+      // Without the lock the notebook may be one we may only read: the consistent open decides.
+      if (lock_fd_ >= 0) reason = e.what();
+    }
+  }
+  if (reason.empty() && notebook && (!DoLock || read_only)) reason = OpenPairConsistently(dir);
+
+  if (reason.empty() && data_fd_ < 0) {
+    data_fd_ = ::open(data_path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (data_fd_ < 0) reason = ErrorText(errno);
+  }
+  if (reason.empty()) {
+    LineReader reader(data_fd_, 0);
+    std::string line;
+    if (!reader.Next(&line)) {
+      reason = reader.error() ? ErrorText(reader.error()) : std::string(kPastEnd);
+    } else if (line.empty() || line[0] != kFileHeaderMark) {
+      reason = std::string(kInvalidFormat);
+    } else if (!ParseFileHeader(line, &header, &reason)) {
+      if (reason.empty()) reason = std::string(kInvalidFormat);
     }
   }
 
-  if (reason.empty()) {
+  if (reason.empty() && index_fd_ < 0) {
     index_fd_ = read_only ? ::open(index_path_.c_str(), O_RDONLY | O_CLOEXEC)
                           : ::open(index_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (index_fd_ < 0) reason = ErrorText(errno);

@@ -48,6 +48,8 @@ inline constexpr std::string_view kEncryptedTextDamaged =
     "The encrypted text of this page is damaged.";
 inline constexpr std::string_view kReadOnlyNotebook =
     "The notebook is open read-only: it cannot be changed.";
+inline constexpr std::string_view kNotebookBeingChanged =
+    "The notebook is being changed by another program; try again in a moment.";
 
 class QuorDB {
  public:
@@ -106,6 +108,11 @@ class QuorDB {
   // exclusive lock on QuorName + ".lck" held until CloseQuor. Throws "Error opening Quorvane
   // database" CR LF data path CR LF reason; reasons include "Database currently in use" and
   // "Invalid database format". The current record is left as it was.
+  // Before anything is read, an interrupted replacement of the notebook's files (compaction, a
+  // rebuild of the word index) is finished or undone: with DoLock always, without it when no
+  // other program holds the lock. Without the lock the data file and the index are opened as one
+  // consistent pair; while another program replaces them, the open waits up to two seconds and
+  // then fails with kNotebookBeingChanged.
   void OpenQuor(const std::string& QuorName, bool DoLock, OpenMode mode = OpenMode::kReadWrite);
   bool ReadOnly() const { return read_only_; }
   // Closes the files and releases the lock; Key becomes 0. Never throws.
@@ -158,6 +165,7 @@ class QuorDB {
   [[noreturn]] void RaiseError(std::string message);
   [[noreturn]] void RaiseReadError(int32_t asked, std::string_view reason);
   void RequireOpen();
+  std::string OpenPairConsistently(const std::string& dir);
   int64_t GetIndex(int32_t n) const;
   void PutIndex(int32_t n, int64_t position);
   int64_t DataSize();

@@ -1,4 +1,5 @@
-// Random bytes as a data file and its index, fed to the checker and to the compactor's builder.
+// Random bytes as a data file and its index, fed to the checker and to the builders of compaction
+// and repair.
 // Input: two bytes giving the index length (little-endian, cut to what is there), the index,
 // then the data file.
 #include <cstddef>
@@ -8,6 +9,7 @@
 
 #include "tools/notebook_check.h"
 #include "tools/notebook_compact.h"
+#include "tools/notebook_repair.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (size < 2) return 0;
@@ -27,5 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     }
   }
   quor::CheckNotebookFiles(data, std::nullopt);
+  // What repair writes checks sound, with or without the index.
+  for (bool with_index : {true, false}) {
+    std::string new_data, new_index, err;
+    quor::RepairReport repaired;
+    if (quor::BuildRepaired(data, with_index ? std::optional<std::string_view>(index) : std::nullopt,
+                            &new_data, &new_index, &repaired, &err) &&
+        !quor::CheckNotebookFiles(new_data, new_index).sound()) {
+      __builtin_trap();
+    }
+  }
   return 0;
 }

@@ -7,6 +7,10 @@
 
 #include "store/page_cipher.h"
 #include "store/record_format.h"
+#include <unistd.h>
+
+#include "store/file_set.h"
+#include "store/notebook_recovery.h"
 #include "tools/notebook_compact.h"
 #include "tools/quortool.h"
 
@@ -24,15 +28,12 @@ constexpr size_t kLoopPagesShown = 10;
 class Faults {
  public:
   explicit Faults(CheckReport* report) : report_(report) {}
-  void Add(std::string text) {
-    if (report_->faults.size() < CheckReport::kMaxFaults) {
-      report_->faults.push_back(std::move(text));
-    } else {
-      ++report_->more_faults;
-    }
-  }
+  void Add(std::string text) { report_->AddFault(std::move(text)); }
   void At(int64_t position, const std::string& text) {
     Add("position " + std::to_string(position) + ": " + text);
+  }
+  void HarmlessAt(int64_t position, const std::string& text) {
+    report_->AddHarmless("position " + std::to_string(position) + ": " + text);
   }
 
  private:
@@ -387,9 +388,11 @@ class Checker {
         faults_.Add(entry + "beyond the last record number 999999");
         continue;
       }
-      if (header_ok_ && static_cast<int32_t>(n) > report_.last) {
-        faults_.Add(entry + "the page number is above Last " + std::to_string(report_.last));
-      }
+      const bool above_last = header_ok_ && static_cast<int32_t>(n) > report_.last;
+      const std::string above = entry + "the page number is above Last " +
+                                std::to_string(report_.last);
+      // Above Last is harmless only for an entry naming a sound copy of its page (below).
+      if (above_last && !NamesSoundCopy(n, p)) faults_.Add(above);
       auto it = by_position_.find(p);
       if (it == by_position_.end()) {
         faults_.Add(entry + "position " + std::to_string(p) + " is not the start of a record copy");
@@ -408,7 +411,20 @@ class Checker {
       }
       named_[static_cast<int32_t>(n)] = it->second;
       if (c.sound) ++report_.pages;
+      // A store cut short between the index entry and the file header: the page is there, Last
+      // is raised by the next store or by compact.
+      if (above_last && c.sound) {
+        report_.AddHarmless(above + " (left by an interrupted store; quortool compact raises it)");
+      }
     }
+  }
+
+  bool NamesSoundCopy(size_t n, int64_t p) const {
+    auto it = by_position_.find(p);
+    if (it == by_position_.end()) return false;
+    const Copy& c = copies_[it->second];
+    return c.sound && c.header.key == static_cast<int32_t>(n) &&
+           (c.header.status == kStatusActive || c.header.status == kStatusProtected);
   }
 
   // Every copy in state A or P must be the one its index entry names.
@@ -426,24 +442,28 @@ class Checker {
         continue;
       }
       auto it = named_.find(h.key);
-      if (it != named_.end() && it->second == i) {
-        if (above_last) {
-          faults_.At(c.position, page + "number above Last " + std::to_string(report_.last));
-        }
-        continue;
-      }
+      if (it != named_.end() && it->second == i) continue;  // above Last: see CheckIndex
       std::string state(1, h.status);
+      const std::string dropped = " (left by an interrupted write; quortool compact drops it)";
       if (it != named_.end()) {
-        faults_.At(c.position, page + "stale copy in state " + state +
-                                   " (left by an interrupted write) besides the current copy at "
-                                   "position " +
-                                   std::to_string(copies_[it->second].position));
+        faults_.HarmlessAt(c.position, page + "stale copy in state " + state +
+                                           " besides the current copy at position " +
+                                           std::to_string(copies_[it->second].position) + dropped);
       } else if (above_last) {
-        faults_.At(c.position, page + "copy in state " + state + " with a number above Last " +
-                                   std::to_string(report_.last) +
-                                   " and no index entry (left by an interrupted write)");
+        faults_.HarmlessAt(c.position, page + "copy in state " + state +
+                                           " with a number above Last " +
+                                           std::to_string(report_.last) + " and no index entry" +
+                                           dropped);
+      } else if (index_ && static_cast<size_t>(h.key) < index_->size() / kIndexEntrySize) {
+        // Its entry was cleared: a delete cut short before the copy was marked "D".
+        faults_.HarmlessAt(c.position, page + "copy in state " + state +
+                                           " whose index entry is 0" + dropped);
       } else {
-        faults_.At(c.position, page + "copy in state " + state + " that no index entry names");
+        // The index ends before this page's entry: an index cut short loses pages this way.
+        faults_.At(c.position, page + "copy in state " + state +
+                                   " that no index entry names (the index file ends before "
+                                   "its entry)");
+        continue;
       }
       ++report_.stale_copies;
     }
@@ -537,18 +557,73 @@ CheckReport CheckNotebookFiles(std::string_view data, std::optional<std::string_
   return Checker(data, index).Run();
 }
 
+void CheckReport::AddFault(std::string text) {
+  if (faults.size() < kMaxFaults) {
+    faults.push_back(std::move(text));
+  } else {
+    ++more_faults;
+  }
+}
+
+void CheckReport::AddHarmless(std::string text) {
+  if (harmless.size() < kMaxFaults) harmless.push_back(std::move(text));
+}
+
 CheckReport CheckNotebook(const std::string& dir) {
+  const std::string dir_value = DirValue(dir);
   const std::string base = QuorBase(dir);
-  std::string data = ReadWholeFile(base + std::string(kDataExtension));
+  const std::string data_path = base + std::string(kDataExtension);
   const std::string index_path = base + std::string(kIndexExtension);
-  CheckReport report = FileExists(index_path) ? CheckNotebookFiles(data, ReadWholeFile(index_path))
-                                              : CheckNotebookFiles(data, std::nullopt);
-  // Compaction renames its new data file into place before its new index.
-  const std::string waiting = index_path + std::string(kCompactSuffix);
-  if (FileExists(waiting) &&
-      !FileExists(base + std::string(kDataExtension) + std::string(kCompactSuffix))) {
-    Faults(&report).Add(waiting + " is left by an interrupted compaction; quortool compact " + dir +
-                        " finishes it");
+  // Put right what an interrupted replacement left, unless another program holds the lock.
+  FileSetRecovery recovered;
+  try {
+    recovered = RecoverNotebookUnlessLocked(dir_value);
+  } catch (const FileSetError& e) {
+    recovered.finished.push_back(OneLine(e.what()));
+  }
+
+  // The pair as one: a replacement under way is waited for a little, then reported.
+  std::vector<int> fds;
+  std::string failed;
+  int rc = kFileSetBusy;
+  for (int attempt = 0; attempt < kBusyAttempts && rc == kFileSetBusy; ++attempt) {
+    if (attempt > 0) usleep(kBusyWaitMicroseconds);
+    rc = OpenFileSetConsistently(dir_value, {"quor.qdb", "quor.ix0"}, &fds, &failed);
+  }
+  std::string data;
+  std::optional<std::string> index;
+  if (rc == 0) {
+    data = ReadWholeFd(fds[0], data_path);
+    index = ReadWholeFd(fds[1], index_path);
+    for (int fd : fds) close(fd);
+  } else {
+    // A missing index, or a replacement that does not end: the files as they are.
+    data = ReadWholeFile(data_path);
+    if (FileExists(index_path)) index = ReadWholeFile(index_path);
+  }
+  CheckReport report = index ? CheckNotebookFiles(data, *index)
+                             : CheckNotebookFiles(data, std::nullopt);
+  for (const std::string& line : recovered.finished) report.AddHarmless("put right: " + line);
+  for (const std::string& line : recovered.removed) {
+    report.AddHarmless("removed " + line + " (left by an interrupted replacement)");
+  }
+  if (rc == kFileSetBusy) {
+    report.AddFault("the notebook is being changed by another program (or a change of it was cut "
+                    "short); check it again when the program has ended");
+  }
+  for (const std::string& name : FileSetLeftoverNames(dir_value)) {
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".set") == 0) {
+      report.AddFault(name + " is the marker of a replacement under way or cut short; the next "
+                      "open of the notebook finishes it");
+    } else {
+      report.AddHarmless(name + " is left by an interrupted replacement; the next open of the "
+                         "notebook removes it");
+    }
+  }
+  const std::string kept = FileSetPath(dir_value, kKeptIndexName);
+  if (FileExists(kept)) {
+    report.AddHarmless(kept + " is a record index that an interrupted compaction left and that "
+                       "fits no data file; it can be removed");
   }
   return report;
 }

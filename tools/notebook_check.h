@@ -14,7 +14,11 @@ struct CheckReport {
   std::vector<std::string> faults;
   // Faults beyond kMaxFaults are counted here instead of listed.
   int64_t more_faults = 0;
-  // Faults that compaction mends by itself (stale second copies); they are listed in faults too.
+  // Findings that are no fault: what a write cut short by a crash leaves and readers never see
+  // (an unfinished store's copy that no index entry names, a Last not yet raised, a leftover of an
+  // interrupted replacement that the next open puts right). compact drops or mends them.
+  std::vector<std::string> harmless;
+  // Unfinished stores' copies among them (dropped by compact).
   int64_t stale_copies = 0;
   int32_t pages = 0;     // current pages (index entries naming a sound copy)
   int32_t copies = 0;    // record copies found in the data file
@@ -23,10 +27,11 @@ struct CheckReport {
 
   static constexpr std::size_t kMaxFaults = 10000;
   bool sound() const { return faults.empty() && more_faults == 0; }
-  // True when every fault is a stale copy, which compaction drops.
-  bool OnlyStaleCopies() const {
-    return static_cast<int64_t>(faults.size()) + more_faults == stale_copies;
-  }
+  // Kept for the callers that ask whether compaction can go on: every finding is harmless.
+  bool OnlyStaleCopies() const { return sound(); }
+  // Adds a finding: a fault, or a harmless one.
+  void AddFault(std::string text);
+  void AddHarmless(std::string text);
 };
 
 // Checks the bytes of a data file and of its index (std::nullopt: the index file is missing).
@@ -44,8 +49,11 @@ struct CheckReport {
 // name existing pages, agree with each other and form no loop.
 CheckReport CheckNotebookFiles(std::string_view data, std::optional<std::string_view> index);
 
-// Reads DataDir + "quor.qdb" and "quor.ix0" of the notebook in `dir` (without taking its lock)
-// and checks them. Throws std::runtime_error when the data file cannot be read.
+// Reads DataDir + "quor.qdb" and "quor.ix0" of the notebook in `dir` (without taking its lock;
+// an interrupted replacement is put right first when nobody holds the lock) and checks them, as
+// one consistent pair. Leftovers of interrupted replacements are reported: new files without a
+// marker are harmless, a marker (a replacement under way or cut short) is a fault. Throws
+// std::runtime_error when the data file cannot be read.
 CheckReport CheckNotebook(const std::string& dir);
 
 }  // namespace quor

@@ -38,6 +38,17 @@ void PutInHeader(Files& f, int32_t n, size_t col, std::string_view text) {
   f.data.replace(CurrentOffset(f, n) + col - 1, text.size(), text);
 }
 
+// Appends a copy of a new page n as the store writes it, before its index entry; its position.
+int64_t AppendNewPage(Files& f, int32_t n) {
+  RecordHeader h;
+  h.key = n;
+  h.created = "12132026";
+  h.modified = "12132026101500";
+  const int64_t position = static_cast<int64_t>(f.data.size()) + 1;
+  f.data += FormatRecordCopy(h, "New", "text");
+  return position;
+}
+
 class CheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -134,10 +145,9 @@ TEST_F(CheckTest, EachDamageIsReported) {
        [](Files& f) { SetEntry(f, 4, static_cast<int64_t>(f.data.find("RD000004")) + 1); },
        "is in state \"D\""},
       {"index entry above Last", [](Files& f) { SetEntry(f, 9, 28); }, "above Last"},
-      {"stale second copy", [](Files& f) { f.data[f.data.find("RD000004") + 1] = 'A'; },
-       "stale copy in state A"},
-      {"copy that no entry names", [](Files& f) { SetEntry(f, 3, 0); },
-       "page 3: copy in state A that no index entry names"},
+      {"index cut short before a page's entry", [](Files& f) { f.index.resize(3 * 4); },
+       "page 4: copy in state A that no index entry names (the index file ends before its "
+       "entry)"},
       {"next page missing", [](Files& f) { PutInHeader(f, 3, 43, "000009"); },
        "page 3: its next page 9 does not exist"},
       {"links disagree", [](Files& f) { PutInHeader(f, 3, 49, "000000"); },
@@ -174,14 +184,32 @@ TEST_F(CheckTest, EachDamageIsReported) {
   }
 }
 
-TEST_F(CheckTest, StaleCopyIsTheOnlyFaultAndCompactionMendsIt) {
-  Files f = sound_;
-  f.data[f.data.find("RD000004") + 1] = 'A';
-  CheckReport r = Check(f);
-  ASSERT_EQ(r.faults.size(), 1u) << r.faults.front();
-  EXPECT_EQ(r.stale_copies, 1);
-  EXPECT_TRUE(r.OnlyStaleCopies());
-  EXPECT_EQ(r.faults.front().rfind("position ", 0), 0u);
+// What a write cut short by a crash leaves, which readers never see: reported, but no fault.
+TEST_F(CheckTest, LeftoversOfInterruptedWritesAreHarmless) {
+  const Damage kLeftovers[] = {
+      {"stale second copy (an edit cut short)",
+       [](Files& f) { f.data[f.data.find("RD000004") + 1] = 'A'; },
+       "page 4: stale copy in state A besides the current copy at position"},
+      {"entry cleared (a delete cut short)", [](Files& f) { SetEntry(f, 4, 0); },
+       "page 4: copy in state A whose index entry is 0 (left by an interrupted write; quortool "
+       "compact drops it)"},
+      {"copy above Last without entry (a new page cut short)",
+       [](Files& f) { AppendNewPage(f, 6); },
+       "page 6: copy in state A with a number above Last 5 and no index entry"},
+      {"entry above Last (a new page cut short before the file header)",
+       [](Files& f) { SetEntry(f, 6, AppendNewPage(f, 6)); },
+       "index entry of page 6: the page number is above Last 5 (left by an interrupted store; "
+       "quortool compact raises it)"},
+  };
+  for (const Damage& d : kLeftovers) {
+    SCOPED_TRACE(d.name);
+    Files f = sound_;
+    d.damage(f);
+    CheckReport r = Check(f);
+    EXPECT_TRUE(r.sound()) << (r.faults.empty() ? "" : r.faults.front());
+    ASSERT_EQ(r.harmless.size(), 1u);
+    EXPECT_NE(r.harmless.front().find(d.fault), std::string::npos) << r.harmless.front();
+  }
 }
 
 // Any prefix and any single changed byte of a sound notebook gives a report, never a crash.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "store/file_set.h"
 #include "store/quordb.h"
 #include "store/record_format.h"
 #include "tools/notebook_check.h"
@@ -18,7 +19,8 @@ namespace quor {
 
 namespace {
 
-void WriteSynced(const std::string& path, std::string_view bytes) {
+// Writes a set's new file (flushed to disk later, when the set is committed).
+void WriteNew(const std::string& path, std::string_view bytes) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
   size_t done = 0;
@@ -32,21 +34,48 @@ void WriteSynced(const std::string& path, std::string_view bytes) {
     }
     done += static_cast<size_t>(n);
   }
-  if (err == 0 && fsync(fd) != 0) err = errno;
-  close(fd);
-  if (err != 0) {
-    unlink(path.c_str());
-    throw std::runtime_error("cannot write " + path + ": " + std::strerror(err));
-  }
-}
-
-void RenameOver(const std::string& from, const std::string& to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) {
-    throw std::runtime_error("cannot rename " + from + " to " + to + ": " + std::strerror(errno));
-  }
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(err));
 }
 
 }  // namespace
+
+void OpenNotebookLocked(QuorDB* db, const std::string& dir) {
+  const std::string dir_value = DirValue(dir);
+  const std::string base = QuorBase(dir);
+  if (!FileExists(base + std::string(kDataExtension))) {
+    throw std::runtime_error("no notebook in " + dir_value + " (" + base +
+                             std::string(kDataExtension) + " does not exist)");
+  }
+  try {
+    db->OpenQuor(base, true);
+  } catch (const QuorError& e) {
+    std::string msg = e.what();
+    if (msg.find("Database currently in use") != std::string::npos) {
+      throw std::runtime_error("the notebook in " + dir_value +
+                               " is open in another program (Database currently in use); "
+                               "close it first");
+    }
+    throw std::runtime_error(OneLine(msg));
+  }
+}
+
+void ReplaceDataFiles(const std::string& dir, std::string_view new_data,
+                      std::string_view new_index) {
+  const std::string dir_value = DirValue(dir);
+  try {
+    PrepareFileSet(dir_value, kDataFileSet);
+    WriteNew(FileSetPath(dir_value, kDataFileMembers[0].new_name), new_data);
+    WriteNew(FileSetPath(dir_value, kDataFileMembers[1].new_name), new_index);
+    CommitFileSet(dir_value, kDataFileSet);
+  } catch (const FileSetError& e) {
+    if (!e.committed()) DiscardFileSet(dir_value, kDataFileSet);
+    throw std::runtime_error(OneLine(e.what()));
+  } catch (const std::exception& e) {
+    DiscardFileSet(dir_value, kDataFileSet);
+    throw std::runtime_error(std::string(e.what()) + "; the notebook is unchanged");
+  }
+}
 
 bool BuildCompacted(std::string_view data, std::string_view index, std::string* new_data,
                     std::string* new_index, int32_t* pages, std::string* err,
@@ -61,6 +90,7 @@ bool BuildCompacted(std::string_view data, std::string_view index, std::string* 
   const size_t entries = index.size() / kIndexEntrySize;
   new_index->assign(entries * kIndexEntrySize, '\0');
   *pages = 0;
+  int32_t highest = 0;
   for (size_t n = 1; n < entries; ++n) {
     if (progress && n % 256 == 0) progress(static_cast<int64_t>(n), static_cast<int64_t>(entries));
     const auto* bytes = reinterpret_cast<const unsigned char*>(index.data() + n * kIndexEntrySize);
@@ -87,8 +117,18 @@ bool BuildCompacted(std::string_view data, std::string_view index, std::string* 
                        kIndexEntrySize);
     new_data->append(data.substr(static_cast<size_t>(p - 1), end - static_cast<size_t>(p - 1)));
     ++*pages;
+    highest = static_cast<int32_t>(n);
   }
   if (progress) progress(static_cast<int64_t>(entries), static_cast<int64_t>(entries));
+  // A store cut short before the file header was written leaves a page above Last: Last is
+  // raised to it, so that the page counts as given out.
+  FileHeader fh;
+  std::string why;
+  std::string_view line = header;
+  if (ParseFileHeader(line, &fh, &why) && highest > fh.last) {
+    fh.last = highest;
+    new_data->replace(0, kFileHeaderLength, FormatFileHeader(fh));
+  }
   return true;
 }
 
@@ -98,77 +138,46 @@ CompactResult CompactNotebook(const std::string& dir,
   const std::string base = QuorBase(dir);
   const std::string data_path = base + std::string(kDataExtension);
   const std::string index_path = base + std::string(kIndexExtension);
-  const std::string data_tmp = data_path + std::string(kCompactSuffix);
-  const std::string index_tmp = index_path + std::string(kCompactSuffix);
-  if (!FileExists(data_path)) throw std::runtime_error("no notebook in " + dir_value);
 
+  CompactResult result;
+  // Opening with the lock finishes or undoes an interrupted replacement first.
+  result.finished_interrupted =
+      FileExists(data_path) && FileSetChangePending(dir_value);
   // The same lock the window holds while the notebook is open: nobody writes while we work.
   QuorDB db;
-  try {
-    db.OpenQuor(base, true);
-  } catch (const QuorError& e) {
-    std::string msg = e.what();
-    if (msg.find("Database currently in use") != std::string::npos) {
-      throw std::runtime_error("the notebook in " + dir_value +
-                               " is open in another program (Database currently in use); "
-                               "close it first");
-    }
-    throw std::runtime_error(OneLine(msg));
-  }
+  OpenNotebookLocked(&db, dir);
   struct Closer {
     QuorDB& db;
     ~Closer() { db.CloseQuor(); }
   } closer{db};
 
-  CompactResult result;
   std::string data = ReadWholeFile(data_path);
   std::string index = FileExists(index_path) ? ReadWholeFile(index_path) : std::string();
 
-  // A crash between the two renames leaves the new data file with the old index; the new index
-  // is still waiting beside it, complete and on disk.
-  if (FileExists(index_tmp) && !FileExists(data_tmp)) {
-    std::string waiting = ReadWholeFile(index_tmp);
-    if (!CheckNotebookFiles(data, index).sound() && CheckNotebookFiles(data, waiting).sound()) {
-      RenameOver(index_tmp, index_path);
-      SyncDirectory(dir_value);
-      index = std::move(waiting);
-      result.finished_interrupted = true;
-    }
-  }
-  unlink(data_tmp.c_str());
-  unlink(index_tmp.c_str());
-
   CheckReport report = CheckNotebookFiles(data, index);
-  if (!report.OnlyStaleCopies()) {
+  if (!report.sound()) {
     throw std::runtime_error("the notebook in " + dir_value +
                              " has faults that compaction cannot mend (see quortool check " + dir +
-                             "); nothing was changed");
+                             "; quortool repair " + dir + " keeps what can be read); nothing was "
+                             "changed");
   }
   std::string new_data, new_index, err;
   if (!BuildCompacted(data, index, &new_data, &new_index, &result.pages, &err, progress)) {
     throw std::runtime_error("cannot compact the notebook in " + dir_value + ": " + err);
   }
   CheckReport after = CheckNotebookFiles(new_data, new_index);
-  if (!after.sound() || after.pages != report.pages) {
+  if (!after.sound() || !after.harmless.empty() || after.pages != report.pages) {
     throw std::runtime_error(
         "the compacted notebook did not check sound (" +
-        (after.faults.empty() ? std::string("pages lost") : after.faults.front()) +
+        (after.faults.empty() ? after.harmless.empty() ? std::string("pages lost")
+                                                       : after.harmless.front()
+                              : after.faults.front()) +
         "); nothing was changed");
   }
   result.old_size = static_cast<int64_t>(data.size());
   result.new_size = static_cast<int64_t>(new_data.size());
   result.dropped = report.copies - after.copies;
-
-  WriteSynced(data_tmp, new_data);
-  WriteSynced(index_tmp, new_index);
-  // The new files keep the permissions of the ones they replace.
-  struct stat st {};
-  if (stat(data_path.c_str(), &st) == 0) chmod(data_tmp.c_str(), st.st_mode & 07777);
-  if (stat(index_path.c_str(), &st) == 0) chmod(index_tmp.c_str(), st.st_mode & 07777);
-  SyncDirectory(dir_value);
-  RenameOver(data_tmp, data_path);
-  RenameOver(index_tmp, index_path);
-  SyncDirectory(dir_value);
+  ReplaceDataFiles(dir, new_data, new_index);
   return result;
 }
 

@@ -24,16 +24,26 @@ bool BuildCompacted(std::string_view data, std::string_view index, std::string* 
                     std::string* new_index, int32_t* pages, std::string* err,
                     const std::function<void(int64_t done, int64_t total)>& progress = {});
 
-// Compacts the notebook in `dir` under its lock: checks it (only stale copies may be found),
-// builds the new files, checks them, writes them as quor.qdb.compact and quor.ix0.compact,
-// flushes them to disk and renames them over quor.qdb and quor.ix0 (data file first). The word
-// index needs no change: record numbers stay. A compaction interrupted between the two renames
-// is finished by the next call. Throws std::runtime_error with a clear message (the notebook
-// unchanged) when it is open in another program, has faults, or a step fails.
+// Compacts the notebook in `dir` under its lock: checks it (only harmless findings may be made),
+// builds the new files, checks them, and replaces quor.qdb and quor.ix0 with them as one set
+// (ReplaceDataFiles). The word index needs no change: record numbers stay. Throws
+// std::runtime_error with a clear message when it is open in another program, has faults, or a
+// step fails; the notebook is then unchanged, or (a failure after the commit point) complete on
+// disk and put in place at its next open.
 CompactResult CompactNotebook(
     const std::string& dir, const std::function<void(int64_t done, int64_t total)>& progress = {});
 
-// The temporary files of a compaction, beside the notebook's files.
-inline constexpr std::string_view kCompactSuffix = ".compact";
+class QuorDB;
+
+// Opens the notebook in `dir` with its lock (finishing or undoing an interrupted replacement
+// first). Throws std::runtime_error with the tools' messages ("no notebook in", "is open in
+// another program").
+void OpenNotebookLocked(QuorDB* db, const std::string& dir);
+
+// Replaces the data file and the record index of the notebook in `dir` (whose lock the caller
+// holds) with these bytes, as one set: the new files quor.qdb.compact and quor.ix0.compact, the
+// marker, the renames. Throws std::runtime_error; see CompactNotebook.
+void ReplaceDataFiles(const std::string& dir, std::string_view new_data,
+                      std::string_view new_index);
 
 }  // namespace quor

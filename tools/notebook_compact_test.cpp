@@ -4,9 +4,11 @@
 
 #include <map>
 
+#include "store/file_set.h"
 #include "store/quordb.h"
 #include "store/record_format.h"
 #include "tools/notebook_check.h"
+#include "tools/quortool.h"
 #include "tools/tools_test_util.h"
 
 namespace quor {
@@ -120,7 +122,8 @@ TEST_F(CompactTest, RefusesADamagedNotebookAndChangesNothing) {
     EXPECT_EQ(std::string(e.what()),
               "the notebook in " + dir_.path() +
                   " has faults that compaction cannot mend (see quortool check " + dir_.path() +
-                  "); nothing was changed");
+                  "; quortool repair " + dir_.path() + " keeps what can be read); nothing was "
+                  "changed");
   }
   EXPECT_EQ(ReadFile(dir_.path() + "quor.qdb"), data);
 }
@@ -137,26 +140,75 @@ TEST_F(CompactTest, RefusesANotebookOpenElsewhere) {
   EXPECT_EQ(ReadFile(dir_.path() + "quor.qdb"), data);
 }
 
-TEST_F(CompactTest, FinishesACompactionInterruptedBetweenItsRenames) {
+// What an earlier version left when it was killed between its two renames: the new data file
+// in place, the new index waiting beside it, no marker.
+TEST_F(CompactTest, AnOldCompactionCutBetweenItsRenamesIsFinishedByTheNextOpen) {
   std::string data = ReadFile(dir_.path() + "quor.qdb"), index = ReadFile(dir_.path() + "quor.ix0");
   std::string new_data, new_index, err;
   int32_t pages = 0;
   ASSERT_TRUE(BuildCompacted(data, index, &new_data, &new_index, &pages, &err)) << err;
   auto before = CurrentCopies(dir_.path());
-  // The crash came after the data file was renamed into place, before the index was.
   WriteFile(dir_.path() + "quor.qdb", new_data);
   WriteFile(dir_.path() + "quor.ix0.compact", new_index);
   CheckReport interrupted = CheckNotebook(dir_.path());
-  ASSERT_FALSE(interrupted.faults.empty());
-  EXPECT_EQ(interrupted.faults.back(), dir_.path() +
-                                           "quor.ix0.compact is left by an interrupted "
-                                           "compaction; quortool compact " +
-                                           dir_.path() + " finishes it");
-
-  CompactResult r = CompactNotebook(dir_.path());
-  EXPECT_TRUE(r.finished_interrupted);
-  EXPECT_TRUE(CheckNotebook(dir_.path()).sound());
+  EXPECT_TRUE(interrupted.sound()) << interrupted.faults.front();
+  ASSERT_EQ(interrupted.harmless.size(), 1u);
+  EXPECT_EQ(interrupted.harmless.front(), "put right: finished an interrupted compaction (" +
+                                              dir_.path() + "quor.ix0 put in place)");
+  EXPECT_FALSE(FileExists(dir_.path() + "quor.ix0.compact"));
   EXPECT_EQ(CurrentCopies(dir_.path()), before);
+}
+
+// A compaction whose marker is on disk is finished by whoever opens the notebook next with its
+// lock, whatever it does then; one without a marker is undone and its new files removed.
+TEST_F(CompactTest, EveryNextUserFinishesACommittedCompactionAndUndoesAnUncommittedOne) {
+  std::string data = ReadFile(dir_.path() + "quor.qdb"), index = ReadFile(dir_.path() + "quor.ix0");
+  std::string new_data, new_index, err;
+  int32_t pages = 0;
+  ASSERT_TRUE(BuildCompacted(data, index, &new_data, &new_index, &pages, &err)) << err;
+  const auto before = CurrentCopies(dir_.path());
+  struct State {
+    const char* name;
+    bool marker;
+    bool data_renamed;
+    const char* data_after;  // "new" or "old"
+  };
+  const State kStates[] = {{"new files only", false, false, "old"},
+                           {"marker written", true, false, "new"},
+                           {"data file renamed", true, true, "new"}};
+  const std::vector<std::vector<std::string>> kUsers = {
+      {"import", dir_.path(), dir_.path() + "page.html"},
+      {"compact", dir_.path()},
+      {"check", dir_.path()},
+      {"list", dir_.path()}};
+  WriteFile(dir_.path() + "page.html", "<title>T</title><body>x</body>");
+  for (const State& st : kStates) {
+    for (const auto& user : kUsers) {
+      SCOPED_TRACE(std::string(st.name) + ", then " + user[0]);
+      WriteFile(dir_.path() + "quor.qdb", data);
+      WriteFile(dir_.path() + "quor.ix0", index);
+      WriteFile(dir_.path() + "quor.qdb.compact", new_data);
+      WriteFile(dir_.path() + "quor.ix0.compact", new_index);
+      if (st.marker) {
+        WriteFile(dir_.path() + "quor.qdb.set", FormatFileSetMarker(kDataFileSet));
+      }
+      if (st.data_renamed) {
+        std::rename((dir_.path() + "quor.qdb.compact").c_str(), (dir_.path() + "quor.qdb").c_str());
+      }
+      auto r = RunQuortool(user, dir_.path());
+      EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+      EXPECT_TRUE(FileSetLeftoverNames(dir_.path()).empty());
+      CheckReport after = CheckNotebookFiles(ReadFile(dir_.path() + "quor.qdb"),
+                                             ReadFile(dir_.path() + "quor.ix0"));
+      EXPECT_TRUE(after.sound()) << after.faults.front();
+      auto now = CurrentCopies(dir_.path());
+      for (const auto& [key, copy] : before) EXPECT_EQ(now[key], copy) << key;
+      if (user[0] == "check") {
+        EXPECT_EQ(ReadFile(dir_.path() + "quor.qdb") == new_data,
+                  std::string(st.data_after) == "new");
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace quor {
 
@@ -105,6 +106,20 @@ std::string ReadWholeFile(const std::string& path) {
   out << in.rdbuf();
   if (in.bad()) throw std::runtime_error("cannot read " + path);
   return std::move(out).str();
+}
+
+std::string ReadWholeFd(int fd, const std::string& path) {
+  std::string out;
+  char buf[65536];
+  for (off_t at = 0;;) {
+    ssize_t n = pread(fd, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+    at += n;
+  }
+  return out;
 }
 
 std::string OneLine(std::string text) {

@@ -72,6 +72,8 @@ std::optional<std::string> ReadPasswordFromTerminal(const std::string& prompt);
 // Whole-file helpers for the tools. ReadWholeFile throws std::runtime_error naming the path.
 std::string ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
+// The whole file open at `fd` (from its start); `path` names it in the error.
+std::string ReadWholeFd(int fd, const std::string& path);
 
 // A message of the core on one line: its CR LF line breaks become ": ".
 std::string OneLine(std::string text);

@@ -27,7 +27,8 @@ TEST_F(QuortoolTest, UsageErrorsExitWithTwo) {
   auto help = Run({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   for (const char* word : {"create DIR", "check DIR", "compact DIR", "import DIR FILE.html...",
-                           "export DIR OUTDIR", "list DIR", "show DIR N", "Exit status: 0"}) {
+                           "export DIR OUTDIR", "list DIR", "show DIR N", "repair DIR",
+                           "Exit status: 0"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   struct Case {
@@ -113,9 +114,29 @@ TEST_F(QuortoolTest, CheckListsFaultsAndExitsWithOne) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.out.find("stale copy in state A"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("page 3: its next page 9 does not exist\n"), std::string::npos);
-  EXPECT_NE(r.out.find(": 4 pages, 7 record copies, 2 faults\n"), std::string::npos);
+  EXPECT_NE(r.out.find(": 4 pages, 7 record copies, 1 faults, 1 harmless finding\n"), std::string::npos);
   WriteFile(tmp_.path() + "quor.qdb", std::string(5000, '\xFF'));
   EXPECT_EQ(Run({"check", tmp_.path()}).exit_code, 1);
+}
+
+// What an interrupted write leaves (here: an edit cut short before the old copy was marked "D")
+// is reported, but the notebook is sound: exit 0.
+TEST_F(QuortoolTest, CheckCallsLeftoversOfInterruptedWritesHarmless) {
+  MakeSampleNotebook(tmp_.path());
+  std::string data = ReadFile(tmp_.path() + "quor.qdb");
+  data[data.find("RD000004") + 1] = 'A';
+  WriteFile(tmp_.path() + "quor.qdb", data);
+  WriteFile(tmp_.path() + "quor.ix0.compact", "left by a compaction that never committed");
+  auto r = Run({"check", tmp_.path()});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("harmless: position "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("harmless: removed " + tmp_.path() +
+                       "quor.ix0.compact (left by an interrupted replacement)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(": 4 pages, 7 record copies, sound, 2 harmless findings\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(QuortoolTest, ShowOfAnEncryptedPageNeedsATerminal) {

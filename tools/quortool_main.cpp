@@ -20,6 +20,8 @@ constexpr Subcommand kSubcommands[] = {
      quor::RunCheck},
     {"compact", "compact DIR", "drop old and deleted copies of pages (not while open elsewhere)",
      quor::RunCompact},
+    {"repair", "repair DIR",
+     "keep every page of a damaged notebook that can be read; say what was lost", quor::RunRepair},
     {"import", "import DIR FILE.html...", "store each HTML file as a new page; print its number",
      quor::RunImport},
     {"export", "export DIR OUTDIR", "write each page as OUTDIR/N.html (UTF-8)", quor::RunExport},
@@ -43,9 +45,11 @@ void PrintHelp(std::FILE* out) {
                "export writes UTF-8 files with <meta charset=\"utf-8\">; encrypted pages are\n"
                "skipped. show asks for the password of an encrypted page on the terminal.\n"
                "create and import also rebuild the word index, so that searches find the pages.\n"
-               "\nExit status: 0 done (check: sound), 1 faults found or the operation failed,\n"
-               "2 wrong command line, 3 import stored its pages but could not put their words\n"
-               "in the word index (quortool reindex DIR does it).\n");
+               "repair keeps the damaged files beside the repaired ones (quor.qdb.damaged).\n"
+               "\nExit status: 0 done (check: sound, harmless findings only; repair: nothing\n"
+               "lost), 1 faults found, pages lost or the operation failed, 2 wrong command line,\n"
+               "3 import stored its pages but could not put their words in the word index\n"
+               "(quortool reindex DIR does it).\n");
 }
 
 }  // namespace

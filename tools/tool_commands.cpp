@@ -21,6 +21,7 @@
 #include "tools/notebook_check.h"
 #include "tools/notebook_compact.h"
 #include "tools/notebook_create.h"
+#include "tools/notebook_repair.h"
 #include "tools/quortool.h"
 #include "tools/word_index_check.h"
 
@@ -130,16 +131,18 @@ int RunCheck(const std::vector<std::string>& args) {
   if (report.more_faults > 0) {
     std::cout << "... and " << report.more_faults << " more faults\n";
   }
+  for (const std::string& note : report.harmless) std::cout << "harmless: " << note << "\n";
   const WordIndexReport words = CheckWordIndex(args[0]);
   for (const std::string& fault : words.faults) std::cout << fault << "\n";
   for (const std::string& note : words.harmless) std::cout << "harmless: " << note << "\n";
   if (!words.sound()) std::cout << "quortool reindex " << args[0] << " rebuilds the word index\n";
   const int64_t total = static_cast<int64_t>(report.faults.size()) + report.more_faults +
                         static_cast<int64_t>(words.faults.size());
+  const std::size_t harmless = report.harmless.size() + words.harmless.size();
   std::cout << DirValue(args[0]) << ": " << report.pages << " pages, " << report.copies
             << " record copies, " << (total == 0 ? "sound" : std::to_string(total) + " faults");
-  if (total > 0 && report.OnlyStaleCopies() && words.sound()) {
-    std::cout << " (quortool compact drops them)";
+  if (harmless > 0) {
+    std::cout << ", " << harmless << " harmless " << (harmless == 1 ? "finding" : "findings");
   }
   std::cout << std::endl;
   return total == 0 ? kExitOk : kExitFailed;
@@ -160,6 +163,31 @@ int RunCompact(const std::vector<std::string>& args) {
             << " old copies dropped, " << r.old_size << " -> " << r.new_size << " bytes."
             << std::endl;
   return kExitOk;
+}
+
+int RunRepair(const std::vector<std::string>& args) {
+  ExpectArgs(args, 1, 1);
+  const std::string dir = DirValue(args[0]);
+  RepairResult r = RepairNotebook(args[0]);
+  const RepairReport& rep = r.report;
+  if (!rep.damaged) {
+    std::cout << dir << ": the notebook is not damaged; nothing was changed." << std::endl;
+    return kExitOk;
+  }
+  const size_t lost = rep.lost.size();
+  std::cout << "Repaired " << dir << ": " << rep.kept << (rep.kept == 1 ? " page" : " pages")
+            << " kept (" << rep.older.size() << " from an older copy), " << lost
+            << (lost == 1 ? " page lost." : " pages lost.") << "\n";
+  for (const std::string& line : rep.older) std::cout << "  kept:    " << line << "\n";
+  for (const std::string& line : rep.lost) std::cout << "  lost:    " << line << "\n";
+  for (const std::string& line : rep.changes) std::cout << "  changed: " << line << "\n";
+  if (rep.unreadable_bytes > 0) {
+    std::cout << rep.unreadable_bytes << " bytes of the data file belonged to no readable copy.\n";
+  }
+  std::cout << "The damaged data file is kept as " << r.kept_data;
+  if (!r.kept_index.empty()) std::cout << ", its index as " << r.kept_index;
+  std::cout << "." << std::endl;
+  return lost == 0 ? kExitOk : kExitFailed;
 }
 
 int RunImport(const std::vector<std::string>& args) {

@@ -14,5 +14,6 @@ int RunImport(const std::vector<std::string>& args);   // import DIR FILE.html..
 int RunExport(const std::vector<std::string>& args);   // export DIR OUTDIR
 int RunList(const std::vector<std::string>& args);     // list DIR
 int RunShow(const std::vector<std::string>& args);     // show DIR N
+int RunRepair(const std::vector<std::string>& args);   // repair DIR
 
 }  // namespace quor
