@@ -76,9 +76,9 @@ struct Shot {
 Shot RunInjected(const std::vector<std::string>& cmd, const std::string& name, int n,
                  const std::string& what, const std::string& tmp) {
   const std::string err = tmp + "shot.err";
-  const int status = std::system(("strace -qq -o /dev/null -e trace=" + name + " -e inject=" +
-                                  name + ":" + what + ":when=" + std::to_string(n) + " " +
-                                  CommandLine(cmd) + " >/dev/null 2>" + ShellQuote(err))
+  const int status = std::system(("strace -qq -o /dev/null -e trace=" + name +
+                                  " -e inject=" + name + ":" + what + ":when=" + std::to_string(n) +
+                                  " " + CommandLine(cmd) + " >/dev/null 2>" + ShellQuote(err))
                                      .c_str());
   Shot shot;
   shot.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -148,6 +148,21 @@ struct NextUser {
   std::function<void(const std::string& dir, const std::string& tmp)> run;
 };
 
+// True when every fault check printed is one of the word index (its lines begin "word index: ";
+// harmless findings, the advice and the summary line are not faults).
+bool OnlyWordIndexFaults(const std::string& out) {
+  std::istringstream lines(out);
+  std::string line;
+  bool any = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("harmless: ", 0) == 0 || line.rfind("quortool reindex ", 0) == 0) continue;
+    if (line.find(" record copies, ") != std::string::npos) continue;  // the summary
+    if (line.rfind("word index: ", 0) != 0) return false;
+    any = true;
+  }
+  return any;
+}
+
 class CrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -178,11 +193,13 @@ class CrashTest : public ::testing::Test {
         {"quortool check",
          [&](const std::string& dir, const std::string& tmp) {
            auto r = RunQuortool({"check", dir}, tmp);
-           EXPECT_EQ(r.exit_code, 0) << r.out;
+           // A store cut short before the word index heard of it leaves the index behind the
+           // pages: a fault of the word index only, which reindex mends.
+           EXPECT_TRUE(r.exit_code == 0 || OnlyWordIndexFaults(r.out)) << r.out;
            // What check called sound is sound on disk.
-           CheckReport disk = CheckNotebookFiles(ReadFile(dir + "quor.qdb"),
-                                                 ReadFile(dir + "quor.ix0"));
-           if (r.exit_code == 0) EXPECT_TRUE(disk.sound()) << disk.faults.front();
+           CheckReport disk =
+               CheckNotebookFiles(ReadFile(dir + "quor.qdb"), ReadFile(dir + "quor.ix0"));
+           EXPECT_TRUE(disk.sound()) << disk.faults.front();
          }},
         {"quortool compact",
          [&](const std::string& dir, const std::string& tmp) {
@@ -199,9 +216,8 @@ class CrashTest : public ::testing::Test {
          }},
         {"remind",
          [&](const std::string& dir, const std::string&) {
-           const int status = std::system((ShellQuote(bin + "/remind") + " " + ShellQuote(dir) +
-                                           " >/dev/null 2>&1")
-                                              .c_str());
+           const int status = std::system(
+               (ShellQuote(bin + "/remind") + " " + ShellQuote(dir) + " >/dev/null 2>&1").c_str());
            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
            EXPECT_TRUE(fs::exists(dir + "reminder.kzd"));
          }},

@@ -26,9 +26,9 @@ class QuortoolTest : public ::testing::Test {
 TEST_F(QuortoolTest, UsageErrorsExitWithTwo) {
   auto help = Run({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  for (const char* word : {"create DIR", "check DIR", "compact DIR", "import DIR FILE.html...",
-                           "export DIR OUTDIR", "list DIR", "show DIR N", "repair DIR",
-                           "Exit status: 0"}) {
+  for (const char* word :
+       {"create DIR", "check DIR", "compact DIR", "import DIR FILE.html...", "export DIR OUTDIR",
+        "list DIR", "show DIR N", "repair DIR", "Exit status: 0"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   struct Case {
@@ -114,7 +114,8 @@ TEST_F(QuortoolTest, CheckListsFaultsAndExitsWithOne) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.out.find("stale copy in state A"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("page 3: its next page 9 does not exist\n"), std::string::npos);
-  EXPECT_NE(r.out.find(": 4 pages, 7 record copies, 1 faults, 1 harmless finding\n"), std::string::npos);
+  EXPECT_NE(r.out.find(": 4 pages, 7 record copies, 1 faults, 1 harmless finding\n"),
+            std::string::npos);
   WriteFile(tmp_.path() + "quor.qdb", std::string(5000, '\xFF'));
   EXPECT_EQ(Run({"check", tmp_.path()}).exit_code, 1);
 }
@@ -233,7 +234,8 @@ TEST_F(QuortoolTest, TitleCharactersOutsideWindows1252SurviveEveryCommand) {
   const std::string dir = tmp_.path() + "nb/";
   ASSERT_EQ(Run({"create", dir}).exit_code, 0);
   const std::string shown =
-      "\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 \xCF\x80 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80 &#960; & "
+      "\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 \xCF\x80 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80 &#960; "
+      "& "
       "caf\xC3\xA9";
   WriteFile(tmp_.path() + "greek.html",
             "<html><head><meta charset=\"utf-8\"><title>\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 &#960; "
@@ -251,9 +253,10 @@ TEST_F(QuortoolTest, TitleCharactersOutsideWindows1252SurviveEveryCommand) {
   EXPECT_NE(found.out.find("1. 2\t" + shown + "\n"), std::string::npos) << found.out;
   ASSERT_EQ(Run({"export", dir, tmp_.path() + "out"}).exit_code, 0);
   const std::string exported = ReadFile(tmp_.path() + "out/2.html");
-  EXPECT_NE(exported.find("<title>\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 \xCF\x80 \xE4\xB8\xAD\xE6\x96\x87 "
-                          "\xF0\x9F\x98\x80 &amp;#960; &amp; caf\xC3\xA9</title>"),
-            std::string::npos)
+  EXPECT_NE(
+      exported.find("<title>\xCE\x91\xCE\xBB\xCF\x86\xCE\xB1 \xCF\x80 \xE4\xB8\xAD\xE6\x96\x87 "
+                    "\xF0\x9F\x98\x80 &amp;#960; &amp; caf\xC3\xA9</title>"),
+      std::string::npos)
       << exported;
 
   // The data file keeps the title as one line of single bytes.
@@ -318,9 +321,10 @@ TEST_F(QuortoolTest, ImportWhoseIndexCannotBeUpdatedExitsWithThree) {
 // Index files from two different runs (what a kill between the renames of a rebuild left before
 // they went through one marker): check says so, and search rebuilds the index and answers.
 TEST_F(QuortoolTest, MixedWordIndexFilesAreFoundAndRebuilt) {
+  const std::string empty = tmp_.path() + "empty/";
+  CreateNotebook(empty);
+  const std::string old_ixb = ReadFile(empty + "quor.ixB");  // a new notebook's empty index
   MakeSampleNotebook(tmp_.path());
-  const std::string old_ixb = ReadFile(tmp_.path() + "quor.ixB");  // the empty index's
-  ASSERT_EQ(Run({"reindex", tmp_.path()}).exit_code, 0);
   WriteFile(tmp_.path() + "quor.ixB", old_ixb);
   auto check = Run({"check", tmp_.path()});
   EXPECT_EQ(check.exit_code, 1);

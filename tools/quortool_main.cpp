@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     }
     try {
       // What a run that died left behind is dealt with before anything reads the notebook.
-      if (c.name != "create" && !rest.empty()) {
+      // check puts right and reports what it found itself.
+      if (c.name != "create" && c.name != "check" && !rest.empty()) {
         quor::RecoverBeforeCommand(rest[0], c.name != "reindex" && c.name != "import");
       }
       return c.run(rest);

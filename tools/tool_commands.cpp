@@ -187,6 +187,18 @@ int RunRepair(const std::vector<std::string>& args) {
   std::cout << "The damaged data file is kept as " << r.kept_data;
   if (!r.kept_index.empty()) std::cout << ", its index as " << r.kept_index;
   std::cout << "." << std::endl;
+  // Lost pages and older copies change what the word index must hold.
+  try {
+    ReindexOptions options;
+    options.lock_notebook = true;
+    const ReindexResult result = RebuildWordIndex(dir, ProgramDirectory(), {}, options);
+    std::cout << "The word index was rebuilt: " << result.pages
+              << (result.pages == 1 ? " page." : " pages.") << std::endl;
+  } catch (const std::exception& e) {
+    std::cout << "The word index could not be rebuilt (" << OneLine(e.what())
+              << "); quortool reindex " << args[0] << " does it." << std::endl;
+    return kExitFailed;
+  }
   return lost == 0 ? kExitOk : kExitFailed;
 }
 
@@ -233,12 +245,13 @@ int RunImport(const std::vector<std::string>& args) {
     if (imported > 0) {
       std::unique_ptr<ProgressBar> bar;
       try {
-        RebuildWordIndex(db, DirValue(args[0]), ProgramDirectory(),
-                         [&bar](int32_t done, int32_t total) {
-                           if (!bar) bar = std::make_unique<ProgressBar>("reindex", total);
-                           bar->Update(done);
-                         },
-                         ReindexOptions{});
+        RebuildWordIndex(
+            db, DirValue(args[0]), ProgramDirectory(),
+            [&bar](int32_t done, int32_t total) {
+              if (!bar) bar = std::make_unique<ProgressBar>("reindex", total);
+              bar->Update(done);
+            },
+            ReindexOptions{});
         bar.reset();
       } catch (const std::exception& e) {
         bar.reset();
@@ -248,8 +261,9 @@ int RunImport(const std::vector<std::string>& args) {
   }
   if (!not_indexed.empty()) {
     std::cerr << "quortool: the imported pages are stored, but their words are not in the word "
-                 "index (" << not_indexed << "); quortool reindex " << args[0]
-              << " puts them there" << std::endl;
+                 "index ("
+              << not_indexed << "); quortool reindex " << args[0] << " puts them there"
+              << std::endl;
   }
   if (failed > 0) {
     std::cerr << "quortool: " << failed << " of " << files << " files were not imported"

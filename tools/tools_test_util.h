@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "search/core/reindex.h"
 #include "store/quordb.h"
 #include "tools/notebook_create.h"
 
@@ -82,7 +83,7 @@ inline int32_t AddPage(QuorDB& db, std::string_view title, std::string_view text
 }
 
 // A notebook in dir with pages 1 (welcome, home), 2 -> 3 (a chain), 4 (stored three times) and
-// 5 (deleted), so that the data file holds deleted copies too.
+// 5 (deleted), so that the data file holds deleted copies too; its word index is filled.
 inline void MakeSampleNotebook(const std::string& dir) {
   CreateNotebook(dir);
   QuorDB db;
@@ -101,6 +102,8 @@ inline void MakeSampleNotebook(const std::string& dir) {
   }
   AddPage(db, "Five", "to be deleted");
   db.Delete();
+  // Its word index holds every page, as quortool's own commands leave it.
+  RebuildWordIndex(db, dir, std::string(QUOR_BIN_DIR) + "/", {}, ReindexOptions{});
   db.CloseQuor();
 }
 

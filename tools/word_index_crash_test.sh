@@ -75,7 +75,7 @@ check_and_search() {
   fi
   "$Q" check "$dir" > "$WORK/check" 2>&1
   rc=$?
-  if [ $rc -gt 1 ] || ! grep -q 'sound$\|faults' "$WORK/check"; then
+  if [ $rc -gt 1 ] || ! grep -q 'record copies, \(sound\|[0-9]* faults\)' "$WORK/check"; then
     fail "$what: check exit $rc: $(tail -3 "$WORK/check")"
     return
   fi
