@@ -91,8 +91,11 @@ void SearchWindow::QuickSearch() {
   QString report;
   const bool found = RunSearch(typed, &upper, &report);
   searching_ = false;
+  if (!found) return;
   // The per-word report is never shown for a search from the box.
-  if (found) ShowList(FromCp1252(SearchResultsTitle(ToCp1252(upper))), QString());
+  ShowList(FromCp1252(SearchResultsTitle(ToCp1252(upper))), QString());
+  // The box keeps the focus: the next words typed replace this search.
+  host_.SearchBox()->selectAll();
 }
 
 void SearchWindow::FindWords() {

@@ -104,6 +104,7 @@ void SearchWindowTest::SearchFromTheBox() {
                               "</P></BODY></HTML>\r\n");
   QTRY_VERIFY(form->Web1->BodyHtml().contains("A &lt;b&gt; title"));
   QCOMPARE(form->SearchList.Page(form->SearchList.FindLast()), std::string("grow?"));
+  QCOMPARE(box->selectedText(), QString("grow?"));
   // The page is in the history as its special name: Back from a page comes back to it.
   QCOMPARE(form->BackList.Page(form->BackList.FindLast()), std::string("##SEARCH"));
 
