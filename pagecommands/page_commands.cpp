@@ -43,7 +43,7 @@ void PageCommands::WarnNoCurrentPage() { ShowWarning(FromCp1252(kNoCurrentPage))
 
 void PageCommands::Mark() {
   Show(MarkPage(host_.MarkedPages(), ToCp1252(host_.GetThisPage()),
-                ToCp1252(host_.TitleBoxText()), host_.ShownSpecialLink()));
+                TitleToCp1252(host_.TitleBoxText()), host_.ShownSpecialLink()));
 }
 
 void PageCommands::Unmark() {

@@ -37,7 +37,14 @@ std::string LocaleUpperOf(char c) {
 }  // namespace
 
 std::string SearchExpression(const QString& typed) {
-  return UpperSearchText(ToCp1252(typed), LocaleUpperOf);
+  // A character Windows-1252 lacks can be in no word of the index: it parts words, as it does
+  // in titles. (Written as "?" it would turn the word before it into a prefix search.)
+  std::string text;
+  for (const char32_t code : typed.toUcs4()) {
+    const int byte = UnicodeToCp1252(code);
+    text += byte < 0 ? ' ' : static_cast<char>(byte);
+  }
+  return UpperSearchText(text, LocaleUpperOf);
 }
 
 SearchWindow::SearchWindow(SearchHost& host) : host_(host) {
@@ -69,7 +76,7 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool SearchWindow::RunSearch(const QString& typed, QString* upper, QString* report) {
   Settings& settings = host_.UserSettings();
-  settings.SearchList.Add(ToCp1252(typed), "");
+  settings.SearchList.Add(TitleToCp1252(typed), "");
   const std::string expression = SearchExpression(typed);
   *upper = FromCp1252(expression);
   WordEngine& engine = host_.Engine();
@@ -102,7 +109,9 @@ void SearchWindow::FindWords() {
   if (searching_) return;
   Settings& settings = host_.UserSettings();
   QStringList history;
-  for (const std::string& text : SearchHistory(settings.SearchList)) history << FromCp1252(text);
+  for (const std::string& text : SearchHistory(settings.SearchList)) {
+    history << TitleFromCp1252(text);
+  }
   host_.Engine().ResultCount = -1;
 
   DialogAnswer answer;

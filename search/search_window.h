@@ -39,7 +39,8 @@ class SearchWindow : public QObject {
 };
 
 // The search text as the engine gets it: upper case by the user's locale (QLocale::system())
-// where the word index can hold the result (see UpperSearchText), in Windows-1252.
+// where the word index can hold the result (see UpperSearchText), in Windows-1252; a character
+// Windows-1252 lacks is a blank.
 std::string SearchExpression(const QString& typed);
 
 }  // namespace quor

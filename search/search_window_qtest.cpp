@@ -14,6 +14,7 @@
 #include "mainwindow/window_qtest_util.h"
 #include "search/core/reindex.h"
 #include "search/frmsearch.h"
+#include "search/search_window.h"
 
 using quor::MessageKind;
 using quor::testing::ReadBytes;
@@ -49,6 +50,8 @@ class SearchWindowTest : public QObject, public quor::testing::WindowFixture {
   void init() { SetUp(GardenPages); }
   void cleanup() { TearDown(); }
 
+  void SearchExpressionOfTypedText_data();
+  void SearchExpressionOfTypedText();
   void SearchFromTheBox_data();
   void SearchFromTheBox();
   void EmptyBoxWarns();
@@ -76,6 +79,23 @@ class SearchWindowTest : public QObject, public quor::testing::WindowFixture {
   }
   QByteArray ResultsFile() { return ReadBytes(DataDir() + "list.htm"); }
 };
+
+void SearchWindowTest::SearchExpressionOfTypedText_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QByteArray>("sent");
+  QTest::newRow("prefix") << "grow?" << QByteArray("GROW?");
+  QTest::newRow("accented letter") << QString::fromUtf8("caf\u00e9 and ROSES")
+                                   << QByteArray("CAF\xC9 AND ROSES");
+  QTest::newRow("sharp s kept") << QString::fromUtf8("stra\u00dfe") << QByteArray("STRA\xDF" "E");
+  QTest::newRow("character Windows-1252 lacks") << QString::fromUtf8("\u03c0grow")
+                                                << QByteArray(" GROW");
+}
+
+void SearchWindowTest::SearchExpressionOfTypedText() {
+  QFETCH(QString, typed);
+  QFETCH(QByteArray, sent);
+  QCOMPARE(QByteArray::fromStdString(quor::SearchExpression(typed)), sent);
+}
 
 void SearchWindowTest::SearchFromTheBox_data() {
   QTest::addColumn<bool>("by_button");
