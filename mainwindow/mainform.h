@@ -165,7 +165,8 @@ class MainForm : public QMainWindow, public PageCommandsHost, public SearchHost 
   // --- Display and link following ----------------------------------------------------------
   void rdrec(int32_t& rn, bool add_to_mru);
   bool rdrec2(int32_t& rn);  // false when the page could not be read (a message was shown)
-  TitleRecord ReadTitleRecord(int32_t rn) override;  // rdrec2 for the list pages: title and next link
+  // rdrec2 for the list pages: title and next link.
+  TitleRecord ReadTitleRecord(int32_t rn) override;
   bool rdrn(int32_t rn);
   void ShowRec();
   // Asks the shown record's password (ask_password) and decrypts it; false when cancelled or

@@ -67,25 +67,24 @@ void PageCommandsTest::CommandsGiveTheMessageOfTheState_data() {
   const QString no_page = QString::fromUtf8(quor::kNoCurrentPage);
   QTest::newRow("page, Mark") << State::kPage << "mnuPageMark" << MessageKind::kInfo
                               << "This page is now marked." << 1;
-  QTest::newRow("marked page, Mark") << State::kMarkedPage << "mnuPageMark"
-                                     << MessageKind::kWarning << "Already marked." << 1;
+  QTest::newRow("marked page, Mark")
+      << State::kMarkedPage << "mnuPageMark" << MessageKind::kWarning << "Already marked." << 1;
   QTest::newRow("page, Unmark") << State::kPage << "mnuPageUnmark" << MessageKind::kWarning
                                 << "Not marked." << 0;
-  QTest::newRow("marked page, Unmark") << State::kMarkedPage << "mnuPageUnmark"
-                                       << MessageKind::kInfo << "Mark removed" << 0;
-  QTest::newRow("marked pages list, Mark") << State::kMarkedList << "mnuPageMark"
-                                           << MessageKind::kWarning << "Cannot mark this page."
-                                           << 0;
+  QTest::newRow("marked page, Unmark")
+      << State::kMarkedPage << "mnuPageUnmark" << MessageKind::kInfo << "Mark removed" << 0;
+  QTest::newRow("marked pages list, Mark")
+      << State::kMarkedList << "mnuPageMark" << MessageKind::kWarning << "Cannot mark this page."
+      << 0;
   QTest::newRow("recent pages list, Mark") << State::kRecentList << "mnuPageMark"
-                                           << MessageKind::kInfo << "This page is now marked."
-                                           << 1;
+                                           << MessageKind::kInfo << "This page is now marked." << 1;
   QTest::newRow("new page not stored, Mark")
       << State::kNewPage << "mnuPageMark" << MessageKind::kWarning << no_page << 0;
   QTest::newRow("new page not stored, Unmark")
       << State::kNewPage << "mnuPageUnmark" << MessageKind::kWarning << "Not marked." << 0;
-  QTest::newRow("20 marks, the 21st") << State::kTwentyMarks << "mnuPageMark"
-                                      << MessageKind::kWarning << "No room for additional marks."
-                                      << 20;
+  QTest::newRow("20 marks, the 21st")
+      << State::kTwentyMarks << "mnuPageMark" << MessageKind::kWarning
+      << "No room for additional marks." << 20;
 }
 
 void PageCommandsTest::CommandsGiveTheMessageOfTheState() {

@@ -124,8 +124,8 @@ void SearchWindow::FindWords() {
         searching_ = true;
         RunSearch(typed, &upper, &report);
         searching_ = false;
-        answer = AnswerOfSearch(host_.Engine().ResultCount, ToCp1252(upper), ToCp1252(report),
-                                verbose);
+        answer =
+            AnswerOfSearch(host_.Engine().ResultCount, ToCp1252(upper), ToCp1252(report), verbose);
         return answer.close;
       },
       host_.HostWindow());
@@ -139,10 +139,9 @@ void SearchWindow::FindWords() {
 
 void SearchWindow::ShowList(const QString& title, const QString& report) {
   const WordEngine& engine = host_.Engine();
-  const std::string page =
-      SearchPageText(ToCp1252(title), ToCp1252(report), engine.ResultList,
-                     StyleBlock(host_.UserSettings()),
-                     [this](int32_t rn) { return host_.ReadTitleRecord(rn); });
+  const std::string page = SearchPageText(ToCp1252(title), ToCp1252(report), engine.ResultList,
+                                          StyleBlock(host_.UserSettings()),
+                                          [this](int32_t rn) { return host_.ReadTitleRecord(rn); });
   try {
     WritePageFile(host_.SpecialFileName(kSearchPage), page);
   } catch (const std::exception& e) {

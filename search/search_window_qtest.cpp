@@ -84,11 +84,14 @@ void SearchWindowTest::SearchExpressionOfTypedText_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QByteArray>("sent");
   QTest::newRow("prefix") << "grow?" << QByteArray("GROW?");
-  QTest::newRow("accented letter") << QString::fromUtf8("caf\u00e9 and ROSES")
-                                   << QByteArray("CAF\xC9 AND ROSES");
-  QTest::newRow("sharp s kept") << QString::fromUtf8("stra\u00dfe") << QByteArray("STRA\xDF" "E");
-  QTest::newRow("character Windows-1252 lacks") << QString::fromUtf8("\u03c0grow")
-                                                << QByteArray(" GROW");
+  QTest::newRow("accented letter")
+      << QString::fromUtf8("caf\u00e9 and ROSES") << QByteArray("CAF\xC9 AND ROSES");
+  QTest::newRow("sharp s kept") << QString::fromUtf8("stra\u00dfe")
+                                << QByteArray(
+                                       "STRA\xDF"
+                                       "E");
+  QTest::newRow("character Windows-1252 lacks")
+      << QString::fromUtf8("\u03c0grow") << QByteArray(" GROW");
 }
 
 void SearchWindowTest::SearchExpressionOfTypedText() {

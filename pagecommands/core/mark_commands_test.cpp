@@ -37,15 +37,22 @@ TEST(MarkCommandsTest, MarkGivesTheMessageOfTheState) {
       {"unmarked page", 2, "quor:7", 0, {Notice::kInfo, kPageMarked}, 3},
       {"page marked already", 2, "quor:2", 0, {Notice::kWarning, "Already marked."}, 2},
       {"marked with other letter case", 2, "QUOR:2", 0, {Notice::kInfo, kPageMarked}, 3},
-      {"no page (nothing shown, or a new page not stored)", 2, "", 0,
-       {Notice::kWarning, kNoCurrentPage}, 2},
-      {"the marked pages list", 2, "file:///n/marked.htm", kMarkedListSpecialLink,
-       {Notice::kWarning, kCannotMark}, 2},
+      {"no page (nothing shown, or a new page not stored)",
+       2,
+       "",
+       0,
+       {Notice::kWarning, kNoCurrentPage},
+       2},
+      {"the marked pages list",
+       2,
+       "file:///n/marked.htm",
+       kMarkedListSpecialLink,
+       {Notice::kWarning, kCannotMark},
+       2},
       {"another list page", 2, "file:///n/recent.htm", 2, {Notice::kInfo, kPageMarked}, 3},
       {"19 marks: the 20th fits", 19, "quor:99", 0, {Notice::kInfo, kPageMarked}, 20},
       {"20 marks: the 21st", 20, "quor:99", 0, {Notice::kWarning, kFull}, 20},
-      {"20 marks, page marked already", 20, "quor:5", 0, {Notice::kWarning, "Already marked."},
-       20},
+      {"20 marks, page marked already", 20, "quor:5", 0, {Notice::kWarning, "Already marked."}, 20},
   };
   for (const MarkCase& c : cases) {
     SCOPED_TRACE(c.state);
@@ -71,7 +78,9 @@ TEST(MarkCommandsTest, UnmarkGivesTheMessageOfTheState) {
   };
   const Case cases[] = {
       {"marked page", "quor:2", {Notice::kInfo, kMarkRemoved}, {"quor:1", "quor:3"}},
-      {"unmarked page", "quor:9", {Notice::kWarning, "Not marked."},
+      {"unmarked page",
+       "quor:9",
+       {Notice::kWarning, "Not marked."},
        {"quor:1", "quor:2", "quor:3"}},
       {"no page", "", {Notice::kWarning, "Not marked."}, {"quor:1", "quor:2", "quor:3"}},
   };
@@ -91,13 +100,11 @@ TEST(MarkCommandsTest, MarkNumberIsCheckedAgainstTheCount) {
     int number;
   };
   const Case cases[] = {
-      {"2", 3, std::nullopt, 2},       {" 3", 3, std::nullopt, 3},
-      {"+1", 3, std::nullopt, 1},      {"20", 20, std::nullopt, 20},
-      {"0", 3, kNotAMarkNumber, 0},    {"21", 20, kNotAMarkNumber, 21},
-      {"4", 3, kNotAMarkNumber, 4},    {"-1", 3, kNotAMarkNumber, -1},
-      {"1", 0, kNotAMarkNumber, 1},    {"x", 3, kNotANumber, 0},
-      {"", 3, kNotANumber, 0},         {"1.", 3, kNotANumber, 0},
-      {"1x", 3, kNotANumber, 0},       {"+", 3, kNotANumber, 0},
+      {"2", 3, std::nullopt, 2},    {" 3", 3, std::nullopt, 3},     {"+1", 3, std::nullopt, 1},
+      {"20", 20, std::nullopt, 20}, {"0", 3, kNotAMarkNumber, 0},   {"21", 20, kNotAMarkNumber, 21},
+      {"4", 3, kNotAMarkNumber, 4}, {"-1", 3, kNotAMarkNumber, -1}, {"1", 0, kNotAMarkNumber, 1},
+      {"x", 3, kNotANumber, 0},     {"", 3, kNotANumber, 0},        {"1.", 3, kNotANumber, 0},
+      {"1x", 3, kNotANumber, 0},    {"+", 3, kNotANumber, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

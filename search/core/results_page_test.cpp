@@ -43,8 +43,9 @@ TEST(ResultsPageTest, SearchResultsPage) {
                 "2. <A HREF=\"quor:9\">Quorvane page 9</A><BR>\r\n"
                 "3. <A HREF=\"quor:11\">Quorvane page 11</A><BR>\r\n"
                 "</P></BODY></HTML>\r\n");
-  EXPECT_EQ(SearchPageText(SearchResultsTitle("GROW?"), "GROW: not found", {}, kStyle, store.Lookup()),
-            head + "GROW: not found</P><P>\r\nNo pages were found\r\n</P></BODY></HTML>\r\n");
+  EXPECT_EQ(
+      SearchPageText(SearchResultsTitle("GROW?"), "GROW: not found", {}, kStyle, store.Lookup()),
+      head + "GROW: not found</P><P>\r\nNo pages were found\r\n</P></BODY></HTML>\r\n");
   // A search text with markup stays text in the title and in the report.
   EXPECT_EQ(
       SearchPageText("Search Results: </TITLE><B>", "<B>: not found", {}, kStyle, store.Lookup()),
@@ -69,8 +70,7 @@ TEST(ResultsPageTest, TitleReferencesShowAsTheirCharacters) {
   FakeStore store;
   store.pages[1] = "&#913;&#955;&#966;&#945; &#960;";
   store.pages[2] = "&#38;#960; & <i>";
-  const std::string page =
-      SearchPageText("Search Results: PI", "", {1, 2}, kStyle, store.Lookup());
+  const std::string page = SearchPageText("Search Results: PI", "", {1, 2}, kStyle, store.Lookup());
   EXPECT_NE(page.find("1. <A HREF=\"quor:1\">&#913;&#955;&#966;&#945; &#960;</A><BR>\r\n"
                       "2. <A HREF=\"quor:2\">&amp;#960; &amp; &lt;i&gt;</A><BR>\r\n"),
             std::string::npos)

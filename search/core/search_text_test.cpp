@@ -35,13 +35,19 @@ TEST(SearchTextTest, UpperCaseByTheLocaleWhereTheIndexCanHoldIt) {
     const char* sent;
   };
   const Case cases[] = {
-      {"plain words and operators", "grow? and (plant or not tree)", {},
+      {"plain words and operators",
+       "grow? and (plant or not tree)",
+       {},
        "GROW? AND (PLANT OR NOT TREE)"},
       {"accented letter", "caf\xE9", {}, "CAF\xC9"},
       {"already upper case", "GROW", {}, "GROW"},
       {"digits and joiners", "12:30 1,000.50 a/b", {}, "12:30 1,000.50 A/B"},
-      {"sharp s written as SS by the locale stays as the index keeps it", "stra\xDF" "e",
-       {{'\xDF', "SS"}}, "STRA\xDF" "E"},
+      {"sharp s written as SS by the locale stays as the index keeps it",
+       "stra\xDF"
+       "e",
+       {{'\xDF', "SS"}},
+       "STRA\xDF"
+       "E"},
       {"dotted capital I, which the index cannot hold", "ski", {{'i', ""}}, "SKI"},
       {"no locale at all", "caf\xE9 \xFF", {}, "CAF\xC9 \x9F"},
   };
