@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -136,6 +137,12 @@ void SearchWindowTest::SearchFromTheBox() {
   QTest::keyClick(box, Qt::Key_Return);
   QTRY_COMPARE(form->txtTitle->text(), QString("Search Results: <B"));
   QVERIFY(ResultsFile().startsWith(Head("Search Results: &lt;B")));
+
+  // The box selects its whole text when it gets the focus.
+  box->deselect();
+  QFocusEvent focus_in(QEvent::FocusIn, Qt::MouseFocusReason);
+  QApplication::sendEvent(box, &focus_in);
+  QTRY_COMPARE(box->selectedText(), QString("<b"));
 }
 
 void SearchWindowTest::EmptyBoxWarns() {
