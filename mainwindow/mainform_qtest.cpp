@@ -1421,6 +1421,15 @@ void MainFormTest::ReadOnlyNotebookIsViewedNotChanged() {
   QVERIFY2(found.ok, qPrintable(engine_warnings.join(" | ")));
   QVERIFY(std::count(found.references.begin(), found.references.end(), kChainTwo) == 1 &&
           std::count(found.references.begin(), found.references.end(), kChainThree) == 1);
+  // And from the search box: the results page goes to the user's own folder.
+  form->txtSearch->setText("chain");
+  QTest::keyClick(form->txtSearch, Qt::Key_Return);
+  QTRY_COMPARE(form->txtTitle->text(), QString("Search Results: CHAIN"));
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
+  QVERIFY(QFileInfo::exists(own + "list.htm"));
+  QVERIFY(!QFileInfo::exists(DataDir() + "list.htm"));
+  // Marks live in the settings, so they work on a read-only notebook too.
+  QVERIFY(form->Action("mnuPageMark")->isEnabled());
 
   // A second window on the same notebook is refused, as for any notebook.
   {

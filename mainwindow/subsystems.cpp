@@ -14,6 +14,8 @@ QString MainForm::TitleBoxText() const { return txtTitle->text(); }
 WordEngine& MainForm::Engine() {
   if (!engine_) {
     engine_ = std::make_unique<WordEngine>(ProgramDir, DataDir);
+    // A read-only notebook exchanges the command and answer files in a private folder.
+    if (!ExchangeDir.empty()) engine_->SetExchangeDir(ExchangeDir);
     // The window keeps running while the engine works.
     engine_->SetEvents([] { QCoreApplication::processEvents(); });
     engine_->SetWarning([](const std::string& text) { ShowWarning(FromCp1252(text)); });
