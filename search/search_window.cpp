@@ -74,15 +74,11 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-bool SearchWindow::RunSearch(const QString& typed, QString* upper, QString* report) {
-  Settings& settings = host_.UserSettings();
-  settings.SearchList.Add(TitleToCp1252(typed), "");
-  const std::string expression = SearchExpression(typed);
-  *upper = FromCp1252(expression);
+bool SearchWindow::RunSearch(const QString& typed, std::string* upper, std::string* report) {
+  host_.UserSettings().SearchList.Add(TitleToCp1252(typed), "");
+  *upper = SearchExpression(typed);
   WordEngine& engine = host_.Engine();
-  std::string words_report;
-  engine.WordSearch(expression, &words_report);
-  *report = FromCp1252(words_report);
+  engine.WordSearch(*upper, report);
   return engine.ResultCount >= 0;
 }
 
@@ -94,13 +90,13 @@ void SearchWindow::QuickSearch() {
     return;
   }
   searching_ = true;
-  QString upper;
-  QString report;
+  std::string upper;
+  std::string report;
   const bool found = RunSearch(typed, &upper, &report);
   searching_ = false;
   if (!found) return;
   // The per-word report is never shown for a search from the box.
-  ShowList(FromCp1252(SearchResultsTitle(ToCp1252(upper))), QString());
+  ShowList(SearchResultsTitle(upper), std::string());
   // The box keeps the focus: the next words typed replace this search.
   host_.SearchBox()->selectAll();
 }
@@ -119,13 +115,12 @@ void SearchWindow::FindWords() {
       history, settings.Verbose,
       [&](const QString& typed, bool verbose) {
         settings.Verbose = verbose;
-        QString upper;
-        QString report;
+        std::string upper;
+        std::string report;
         searching_ = true;
         RunSearch(typed, &upper, &report);
         searching_ = false;
-        answer =
-            AnswerOfSearch(host_.Engine().ResultCount, ToCp1252(upper), ToCp1252(report), verbose);
+        answer = AnswerOfSearch(host_.Engine().ResultCount, upper, report, verbose);
         return answer.close;
       },
       host_.HostWindow());
@@ -134,14 +129,14 @@ void SearchWindow::FindWords() {
   if (!accepted) answer = {};
   host_.SetDialogText(FromCp1252(answer.DialogText), FromCp1252(answer.DialogText2));
   if (!accepted || host_.Engine().ResultCount < 0) return;
-  ShowList(FromCp1252(SearchResultsTitle(answer.DialogText)), FromCp1252(answer.DialogText2));
+  ShowList(SearchResultsTitle(answer.DialogText), answer.DialogText2);
 }
 
-void SearchWindow::ShowList(const QString& title, const QString& report) {
+void SearchWindow::ShowList(const std::string& title, const std::string& report) {
   const WordEngine& engine = host_.Engine();
-  const std::string page = SearchPageText(ToCp1252(title), ToCp1252(report), engine.ResultList,
-                                          StyleBlock(host_.UserSettings()),
-                                          [this](int32_t rn) { return host_.ReadTitleRecord(rn); });
+  const std::string page =
+      SearchPageText(title, report, engine.ResultList, StyleBlock(host_.UserSettings()),
+                     [this](int32_t rn) { return host_.ReadTitleRecord(rn); });
   try {
     WritePageFile(host_.SpecialFileName(kSearchPage), page);
   } catch (const std::exception& e) {

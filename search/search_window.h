@@ -22,17 +22,18 @@ class SearchWindow : public QObject {
   void FindWords();
   void QuickSearch();
   // Writes the results page for the engine's last result and shows it as "##SEARCH".
-  // title is the page title, report the per-word report or empty (both as shown).
-  void ShowList(const QString& title, const QString& report);
+  // title is the page title, report the per-word report or empty (Windows-1252, as the page
+  // shows them; the page escapes both).
+  void ShowList(const std::string& title, const std::string& report);
   void ViewSearchResults();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Adds `typed` to the history and runs it upper-cased; the upper-case text goes to *upper
-  // and the per-word report to *report. False when the search failed (a message was shown).
-  bool RunSearch(const QString& typed, QString* upper, QString* report);
+  // Adds `typed` to the history and runs it upper-cased; the text sent goes to *upper and the
+  // per-word report to *report. False when the search failed (a message was shown).
+  bool RunSearch(const QString& typed, std::string* upper, std::string* report);
 
   SearchHost& host_;
   bool searching_ = false;  // a search waits for the engine: a second one is not started
