@@ -24,6 +24,9 @@
 #include "mainwindow/quorw.h"
 #include "mainwindow/toolbar_icons.h"
 #include "mainwindow/twips.h"
+#include "pagecommands/page_commands.h"
+#include "search/core/run_engine.h"
+#include "search/search_window.h"
 
 namespace quor {
 namespace {
@@ -108,6 +111,8 @@ MainForm::MainForm(StartOptions options, QWidget* parent)
   BuildToolbar();
   BuildStatusBar();
   ConnectBrowser();
+  page_commands_ = std::make_unique<PageCommands>(*this);
+  search_window_ = std::make_unique<SearchWindow>(*this);
   ask_password = [this](const QString& title) { return AskPagePassword(this, title); };
 }
 

@@ -24,6 +24,8 @@
 #include "mainwindow/core/quor_log.h"
 #include "mainwindow/core/reminder_files.h"
 #include "mainwindow/core/settings.h"
+#include "pagecommands/page_commands_host.h"
+#include "search/search_host.h"
 #include "store/quordb.h"
 
 class QAction;
@@ -38,7 +40,10 @@ class QToolBar;
 namespace quor {
 
 class Browser;
+class PageCommands;
+class SearchWindow;
 struct TitleRecord;
+class WordEngine;
 
 // The page number of a "quor:" link (the text after "quor:", a whole number with optional blanks
 // and sign); nothing when it is not one.
@@ -71,7 +76,9 @@ constexpr int kEditNone = 3;
 // Waits of the window.
 constexpr int kReminderTimeoutMs = 10000;
 
-class MainForm : public QMainWindow {
+// The window is the host of the page commands and of the word search (the small interfaces
+// they reach it through, in their own folders).
+class MainForm : public QMainWindow, public PageCommandsHost, public SearchHost {
   Q_OBJECT
 
  public:
@@ -145,20 +152,21 @@ class MainForm : public QMainWindow {
   QTimer* Timer2 = nullptr;
 
   // Every menu entry and toolbar button, by objectName ("mnuGoHome", "tbEdit", ...).
-  QAction* Action(const QString& object_name) const;
+  QAction* Action(const QString& object_name) const override;
   // The toolbar button with the given key ("Search", "Edit", "Bold", ..., "Target").
-  QAction* ToolbarButton(const QString& key) const;
+  QAction* ToolbarButton(const QString& key) const override;
   QMenu* Menu(const QString& object_name) const;
 
   // Commands whose code is not written yet stay disabled until it calls MarkBuilt; the edit
   // state and the page commands then enable and disable them like the rest.
-  void MarkBuilt(QAction* action);
+  void MarkBuilt(QAction* action) override;
   bool IsBuilt(const QAction* action) const;
 
   // --- Display and link following ----------------------------------------------------------
   void rdrec(int32_t& rn, bool add_to_mru);
   bool rdrec2(int32_t& rn);  // false when the page could not be read (a message was shown)
-  TitleRecord ReadTitleRecord(int32_t rn);  // rdrec2 for the list pages: title and next link
+  // rdrec2 for the list pages: title and next link.
+  TitleRecord ReadTitleRecord(int32_t rn) override;
   bool rdrn(int32_t rn);
   void ShowRec();
   // Asks the shown record's password (ask_password) and decrypts it; false when cancelled or
@@ -169,12 +177,12 @@ class MainForm : public QMainWindow {
   void WaitUntilReady();
   void EnablePageCommands(bool enabled);
   int GetPageSource(const QString& link) const;
-  std::string SpecialFileName(int n) const;
+  std::string SpecialFileName(int n) const override;
   QString SpecialLinkFile(const QString& link);
   static bool WebLink(const QString& link);
   static bool MailtoLink(const QString& link);
   void FollowLink(const QString& link, bool add_to_mru);
-  void OpenDocument(const QString& link, bool add_to_mru);
+  void OpenDocument(const QString& link, bool add_to_mru) override;
   void SetNextPrev();
   void DisableNextPrev();
   void AbortDownload();
@@ -186,7 +194,7 @@ class MainForm : public QMainWindow {
   void ChangeEditState(int state);
   void SaveRec();
   void ClearTitle();
-  QString GetThisPage();
+  QString GetThisPage() override;
   void ShowTarget();
 
   // --- History ---------------------------------------------------------------------------
@@ -214,7 +222,7 @@ class MainForm : public QMainWindow {
   void ViewRefresh();
   void ViewReminders();
   void ViewAttached();
-  void ViewMarked();
+  void ViewMarked() override;
   void FileCompact();
   void FileReindex();
   void FileUpdate();
@@ -233,6 +241,17 @@ class MainForm : public QMainWindow {
 
   // Asks the password of an encrypted page; empty when cancelled. Tests may replace it.
   std::function<QString(const QString& title)> ask_password;
+
+  // --- What the page commands and the word search reach (subsystems.cpp) -------------------
+  QWidget* HostWindow() override { return this; }
+  int ShownSpecialLink() const override { return SpecialLink; }
+  QString TitleBoxText() const override;
+  MarksList& MarkedPages() override { return Marks; }
+  QLineEdit* SearchBox() override { return txtSearch; }
+  Settings& UserSettings() override { return settings; }
+  // The notebook's word index engine, made at its first use.
+  WordEngine& Engine() override;
+  void SetDialogText(const QString& text, const QString& text2) override;
 
   // The window's placement in twips, as the settings file keeps it.
   void PlaceWindow();
@@ -284,6 +303,9 @@ class MainForm : public QMainWindow {
   StartOptions options_;
   std::unique_ptr<QTemporaryDir> exchange_dir_;  // ExchangeDir of a read-only notebook
   bool record_data_dir_ = false;  // a first run: DataDir becomes the setting once it has opened
+  std::unique_ptr<WordEngine> engine_;
+  std::unique_ptr<PageCommands> page_commands_;
+  std::unique_ptr<SearchWindow> search_window_;
   std::map<QString, QAction*> actions_;
   std::map<QString, QMenu*> menus_;
   std::map<QString, QAction*> toolbar_buttons_;

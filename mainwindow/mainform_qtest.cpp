@@ -378,7 +378,7 @@ void MainFormTest::StartUpShowsHomePageAndTitle() {
   QCOMPARE(form->Action("mnuGoBack")->shortcut(), QKeySequence("Alt+Left"));
   QCOMPARE(form->StatusPanel[3]->text(), QString("INS"));
   QCOMPARE(form->settings.WinState, int16_t(2));  // no settings file: the window opens maximized
-  QVERIFY(!form->ToolbarButton("Search")->isEnabled());
+  QVERIFY(form->ToolbarButton("Search")->isEnabled());  // the word search is built
   QVERIFY(!form->ToolbarButton("Edit")->isEnabled());
   QVERIFY(!form->Menu("mnuInsert")->isEnabled());
 }
@@ -1468,6 +1468,15 @@ void MainFormTest::ReadOnlyNotebookIsViewedNotChanged() {
   QVERIFY2(found.ok, qPrintable(engine_warnings.join(" | ")));
   QVERIFY(std::count(found.references.begin(), found.references.end(), kChainTwo) == 1 &&
           std::count(found.references.begin(), found.references.end(), kChainThree) == 1);
+  // And from the search box: the results page goes to the user's own folder.
+  form->txtSearch->setText("chain");
+  QTest::keyClick(form->txtSearch, Qt::Key_Return);
+  QTRY_COMPARE(form->txtTitle->text(), QString("Search Results: CHAIN"));
+  QVERIFY2(shown_.isEmpty(), Summary().constData());
+  QVERIFY(QFileInfo::exists(own + "list.htm"));
+  QVERIFY(!QFileInfo::exists(DataDir() + "list.htm"));
+  // Marks live in the settings, so they work on a read-only notebook too.
+  QVERIFY(form->Action("mnuPageMark")->isEnabled());
 
   // A second window on the same notebook is refused, as for any notebook.
   {

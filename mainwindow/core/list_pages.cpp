@@ -228,22 +228,6 @@ std::string ReminderPageText(const MRUlist& ReminderList, std::string_view style
   return page.Finish(ListPageEnd::kFormB);
 }
 
-std::string SearchPageText(std::string_view title, std::string_view report,
-                           const std::vector<int32_t>& results, std::string_view style_block,
-                           const TitleLookup& rdrec2) {
-  ListPage page(title, style_block);
-  if (!report.empty()) {
-    page.AddHtmlLine(CleanLine(report) + "</P><P>");
-  }
-  if (results.empty()) page.AddLine("No pages were found");
-  size_t n = std::min(results.size(), kMaxListedResults);
-  for (size_t i = 0; i < n; ++i) {
-    TitleRecord rec = rdrec2(results[i]);
-    page.AddEntry(QuorLink(results[i]), rec.ok ? rec.Title : std::string());
-  }
-  return page.Finish(ListPageEnd::kFormA);
-}
-
 std::string PrintPageText(int32_t Key, std::string_view Title, std::string_view Text,
                           std::string_view style_block) {
   std::string out = "<HTML><HEAD><TITLE>Quorvane Page " + std::to_string(Key) + "</TITLE>";

@@ -1,7 +1,7 @@
 // The generated list pages the window writes into the data directory and lets the browser
 // load: recently viewed pages "recent.htm", marked pages "marked.htm", attached pages
-// "attached.htm", reminders "reminder.htm", word search results "list.htm", and the print
-// page "print.htm".
+// "attached.htm", reminders "reminder.htm", word search results "list.htm" (its entries
+// in search/core/results_page.h), and the print page "print.htm".
 //
 // A list page is one text, written whole and followed by CR LF:
 //   "<HTML><HEAD><TITLE>" title "</TITLE>" StyleBlock() "</HEAD><BODY><P>" CR LF
@@ -29,9 +29,6 @@
 #include "mainwindow/core/settings.h"
 
 namespace quor {
-
-// The search results page lists at most this many pages.
-constexpr size_t kMaxListedResults = 1000;
 
 constexpr char kPrintPageFile[] = "print.htm";
 constexpr char kRecentPageFile[] = "recent.htm";
@@ -103,13 +100,6 @@ std::string AttachedPageText(int32_t first_key, std::string_view style_block,
 // The due reminders, oldest entry first; "No reminders" when the list is empty.
 std::string ReminderPageText(const MRUlist& ReminderList, std::string_view style_block,
                              const TitleLookup& rdrec2);
-// The word search results "list.htm". title is the whole page title ("Search Results: " and
-// the search text); report is the per-word report or empty; results are the page numbers
-// found (at most kMaxListedResults are listed); "No pages were found" when there are none.
-// A page that cannot be read is listed as "Quorvane page " and its number.
-std::string SearchPageText(std::string_view title, std::string_view report,
-                           const std::vector<int32_t>& results, std::string_view style_block,
-                           const TitleLookup& rdrec2);
 // The print page "print.htm" of notebook page Key: title line (as in the lists) when Title is
 // not empty, then the stored Text unchanged, lines ended by CR LF.
 std::string PrintPageText(int32_t Key, std::string_view Title, std::string_view Text,

@@ -183,38 +183,6 @@ TEST(ListPagesTest, ReminderPageListsOldestFirstByNumber) {
                 "</P>\r\n</BODY>\r\n</HTML>\r\n");
 }
 
-TEST(ListPagesTest, SearchResultsPage) {
-  FakeStore store;
-  store.pages[2] = {"Growing <roses>", 0};
-  store.pages[9] = {"", 0};
-  const std::string head =
-      "<HTML><HEAD><TITLE>Search Results: GROW?</TITLE>" + kStyle + "</HEAD><BODY><P>\r\n";
-  EXPECT_EQ(SearchPageText("Search Results: GROW?", "", {2, 9, 11}, kStyle, store.Lookup()),
-            head +
-                "1. <A HREF=\"quor:2\">Growing &lt;roses&gt;</A><BR>\r\n"
-                "2. <A HREF=\"quor:9\">Quorvane page 9</A><BR>\r\n"
-                "3. <A HREF=\"quor:11\">Quorvane page 11</A><BR>\r\n"
-                "</P></BODY></HTML>\r\n");
-  EXPECT_EQ(SearchPageText("Search Results: GROW?", "GROW: not found", {}, kStyle, store.Lookup()),
-            head + "GROW: not found</P><P>\r\nNo pages were found\r\n</P></BODY></HTML>\r\n");
-  // A search text with markup stays text in the title and in the report.
-  EXPECT_EQ(
-      SearchPageText("Search Results: </TITLE><B>", "<B>: not found", {}, kStyle, store.Lookup()),
-      "<HTML><HEAD><TITLE>Search Results: &lt;/TITLE&gt;&lt;B&gt;</TITLE>" + kStyle +
-          "</HEAD><BODY><P>\r\n&lt;B&gt;: not found</P><P>\r\nNo pages were found\r\n"
-          "</P></BODY></HTML>\r\n");
-}
-
-TEST(ListPagesTest, SearchResultsPageListsAtMostAThousand) {
-  FakeStore store;
-  std::vector<int32_t> results;
-  for (int32_t i = 1; i <= 1500; ++i) results.push_back(i);
-  std::string page = SearchPageText("Search Results: A", "", results, kStyle, store.Lookup());
-  EXPECT_EQ(store.looked_up.size(), 1000u);
-  EXPECT_NE(page.find("1000. <A HREF=\"quor:1000\">"), std::string::npos);
-  EXPECT_EQ(page.find("quor:1001"), std::string::npos);
-}
-
 TEST(ListPagesTest, PrintPage) {
   EXPECT_EQ(PrintPageText(42, "A<B", "<P>Hello</P>\r\n<P>World</P>", kStyle),
             "<HTML><HEAD><TITLE>Quorvane Page 42</TITLE>" + kStyle +
@@ -254,7 +222,6 @@ TEST(ListPagesTest, TitleReferencesShowAsTheirCharactersInEveryList) {
       {"marked", MarkedPageText(marks, kStyle, store.Lookup())},
       {"attached", AttachedPageText(1, kStyle, store.Lookup())},
       {"reminders", ReminderPageText(reminders, kStyle, store.Lookup())},
-      {"search results", SearchPageText("Search Results: PI", "", {1, 2}, kStyle, store.Lookup())},
   };
   for (const auto& [name, page] : pages) {
     SCOPED_TRACE(name);

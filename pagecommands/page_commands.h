@@ -1,0 +1,39 @@
+// PageCommands: the commands of the Page menu that act on the shown page and its marks, with
+// their dialogs. The window builds one with itself as host; the commands connect their menu
+// entries themselves.
+//
+// Marks: Page > Mark, Unmark, Unmark All, Unmark By Number (frmNumber). What each command
+// says for the state it finds is decided in pagecommands/core/mark_commands.h.
+#pragma once
+
+#include <QObject>
+
+#include "pagecommands/page_commands_host.h"
+
+namespace quor {
+
+struct CommandMessage;
+
+class PageCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit PageCommands(PageCommandsHost& host);
+
+  void Mark();
+  void Unmark();
+  void UnmarkAll();
+  void UnmarkByNumber();
+
+  // "No current Quorvane page." and its second line, as a warning.
+  void WarnNoCurrentPage();
+
+ private:
+  // Connects the menu entry `name` to `handler` and enables it.
+  void Connect(const char* name, void (PageCommands::*handler)());
+  void Show(const CommandMessage& message);
+
+  PageCommandsHost& host_;
+};
+
+}  // namespace quor

@@ -1,0 +1,41 @@
+// What the page commands need of the main window, and nothing more: the window implements it.
+#pragma once
+
+#include <QString>
+
+class QAction;
+class QWidget;
+
+namespace quor {
+
+class MarksList;
+
+class PageCommandsHost {
+ public:
+  // The window, as the parent of dialogs and message boxes.
+  virtual QWidget* HostWindow() = 0;
+  // The menu entry with this objectName ("mnuPageMark", ...).
+  virtual QAction* Action(const QString& object_name) const = 0;
+  // Called once a command's handler is connected; until then the window keeps it disabled.
+  virtual void MarkBuilt(QAction* action) = 0;
+
+  // The link of the shown page: "quor:" and its number, the document's address, or empty when
+  // nothing can be marked.
+  virtual QString GetThisPage() = 0;
+  // The SpecialLink of the shown page (3: the marked pages list).
+  virtual int ShownSpecialLink() const = 0;
+  // The text of the title box.
+  virtual QString TitleBoxText() const = 0;
+
+  virtual MarksList& MarkedPages() = 0;
+  // View > Marked Pages: the list written anew and shown.
+  virtual void ViewMarked() = 0;
+
+  // DialogText and DialogText2, set by a command after its dialog has closed.
+  virtual void SetDialogText(const QString& text, const QString& text2) = 0;
+
+ protected:
+  ~PageCommandsHost() = default;
+};
+
+}  // namespace quor

@@ -1,0 +1,33 @@
+// The word search results page "list.htm", shown as "##SEARCH": a list page (the template of
+// mainwindow/core/list_pages.h, end form A) titled "Search Results: " and the search text,
+// with the per-word report as its first paragraph when there is one, then one numbered link
+// per page found, or "No pages were found".
+//
+// The search text and the report are typed by the user or echo what the user typed, so both
+// are escaped like titles ("<b" stays text and cannot break the page).
+#ifndef QUOR_SEARCH_CORE_RESULTS_PAGE_H_
+#define QUOR_SEARCH_CORE_RESULTS_PAGE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mainwindow/core/list_pages.h"
+
+namespace quor {
+
+// The page's title for a search text (already upper case).
+std::string SearchResultsTitle(std::string_view search_text);
+
+// The whole file. title is the page title (SearchResultsTitle); report is the per-word report
+// or empty; results are the page numbers found, of which at most kMaxResults (1000) are
+// listed. Each page's title is looked up with rdrec2; a page without title, or one that
+// cannot be read, is listed as "Quorvane page " and its number.
+std::string SearchPageText(std::string_view title, std::string_view report,
+                           const std::vector<int32_t>& results, std::string_view style_block,
+                           const TitleLookup& rdrec2);
+
+}  // namespace quor
+
+#endif  // QUOR_SEARCH_CORE_RESULTS_PAGE_H_
