@@ -19,6 +19,8 @@
 #include <set>
 #include <string>
 
+#include "editor/core/edit_state.h"
+#include "editor/editor_host.h"
 #include "mainwindow/core/markslist.h"
 #include "mainwindow/core/mrulist.h"
 #include "mainwindow/core/quor_log.h"
@@ -38,6 +40,8 @@ class QToolBar;
 namespace quor {
 
 class Browser;
+class Editor;
+class WordEngine;
 struct TitleRecord;
 
 // The page number of a "quor:" link (the text after "quor:", a whole number with optional blanks
@@ -61,17 +65,10 @@ enum PageSourceKind : int {
   kPageNone = 3,
 };
 
-// The edit states of the window: 0 read only, 1 ready to edit, 2 editing; 3 until the first
-// page is shown, so that the first change of state always takes effect.
-constexpr int kEditReadOnly = 0;
-constexpr int kEditReady = 1;
-constexpr int kEditEditing = 2;
-constexpr int kEditNone = 3;
-
 // Waits of the window.
 constexpr int kReminderTimeoutMs = 10000;
 
-class MainForm : public QMainWindow {
+class MainForm : public QMainWindow, public EditorHost {
   Q_OBJECT
 
  public:
@@ -119,12 +116,8 @@ class MainForm : public QMainWindow {
   std::string BlankPage;
   QString BlankURL;
   std::chrono::year_month_day ReminderDate = kNoReminderScan;
-  int EditState = kEditNone;
-  bool EditPending = false;
+  int EditState = kEditNone;  // see editor/core/edit_state.h; changed only by ChangeEditState
   bool TitleChanged = false;
-  bool RedoReady = false;
-  bool BrowserHadFocus = false;
-  int32_t StyledKey = 0;
   std::string ShownText;   // Windows-1252, as stored
   std::string ShownTitle;  // Windows-1252, as stored
   QString Target;
@@ -182,9 +175,12 @@ class MainForm : public QMainWindow {
   bool BeforeNavigate2(const QString& url);
   void AddStyle();
 
-  // --- Edit state (display side; editing itself comes with the editor) ---------------------
+  // --- Edit state: the page editor (editor/editor.h) keeps it -----------------------------
   void ChangeEditState(int state);
-  void SaveRec();
+  // Writes the shown page back when it was edited; false when edits could not be written (a
+  // message was shown): they stay on the page, and the page must not be replaced.
+  bool SaveRec();
+  Editor& PageEditor() { return *editor_; }
   void ClearTitle();
   QString GetThisPage();
   void ShowTarget();
@@ -219,10 +215,6 @@ class MainForm : public QMainWindow {
   void FileReindex();
   void FileUpdate();
 
-  // Writes an edited page back (the editor installs it); SaveRec calls it only when the shown
-  // database page may have changed.
-  std::function<void()> save_rec;
-
   // Ends the program after a failed start-up or an index rebuild (default:
   // QCoreApplication::exit with 1, or 0 after the rebuild). Tests replace it.
   std::function<void()> on_quit;
@@ -247,7 +239,6 @@ class MainForm : public QMainWindow {
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildControls();
@@ -259,8 +250,6 @@ class MainForm : public QMainWindow {
                      const QKeySequence& shortcut = {}, bool built = false);
   void SetActionEnabled(QAction* action, bool enabled);
   void SetMenuEnabled(const QString& name, bool enabled);
-  void EnableEditButtons();
-  void DisableEditButtons();
   void Shutdown();
   bool StartUpSteps();  // steps 14 to 29; false after a failure (shown, MustQuit set)
   // Finds the data directory, and makes a new notebook there when that is the choice; false
@@ -281,9 +270,31 @@ class MainForm : public QMainWindow {
   void OnNavigateError(const QString& url);
   void OnStatusTextChange(const QString& text);
 
+  // What the page editor needs of the window (editor_link.cpp).
+  EditorControls Controls() override;
+  EditVariables Variables() override;
+  QuorDB* Notebook() override { return db.get(); }
+  bool NotebookReadOnly() const override;
+  QAction* Command(const QString& object_name) const override { return Action(object_name); }
+  std::vector<std::pair<QString, QAction*>> ToolbarButtons() const override;
+  void EnableCommand(QAction* action, bool enabled) override { SetActionEnabled(action, enabled); }
+  void CommandBuilt(QAction* action) override { MarkBuilt(action); }
+  void EnableMenu(const QString& object_name, bool enabled) override {
+    SetMenuEnabled(object_name, enabled);
+  }
+  void ChainButtons(bool from_chain) override;
+  void ShowRecord() override { ShowRec(); }
+  void WaitForDocument() override { WaitUntilReady(); }
+  void AddPageStyle() override { AddStyle(); }
+  void AddToHistory(int32_t rn, const std::string& title) override { AddQuorToMRU(rn, title); }
+  void UpdateWordIndex(const std::string& commands) override;
+  void LetEventsRun() override;
+
   StartOptions options_;
   std::unique_ptr<QTemporaryDir> exchange_dir_;  // ExchangeDir of a read-only notebook
   bool record_data_dir_ = false;  // a first run: DataDir becomes the setting once it has opened
+  std::unique_ptr<Editor> editor_;
+  std::unique_ptr<WordEngine> word_engine_;  // index updates of edited pages
   std::map<QString, QAction*> actions_;
   std::map<QString, QMenu*> menus_;
   std::map<QString, QAction*> toolbar_buttons_;
