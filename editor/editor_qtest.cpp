@@ -49,6 +49,13 @@ int32_t Store(quor::QuorDB& db, const char* title, const std::string& text) {
   return db.Key();
 }
 
+// Types the text into the widget as key presses (any characters, not only Latin-1 ones).
+void Type(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
+}
+
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -68,6 +75,7 @@ class EditorTest : public QObject {
   void EditedPageIsStoredAsNewCopy();
   void DoneWithoutChangesWritesNothing_data();
   void DoneWithoutChangesWritesNothing();
+  void TitleOnlyChange_data();
   void TitleOnlyChange();
   void EncryptedPageIndexesTitleWordsOnly();
   void UndoTwiceThenRedoRestoresStoredPage();
@@ -292,23 +300,38 @@ void EditorTest::DoneWithoutChangesWritesNothing() {
   QCOMPARE(Copies(outside_), QString("DA"));
 }
 
+void EditorTest::TitleOnlyChange_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QByteArray>("stored");
+  QTest::newRow("plain") << "Journal" << QByteArray("Journal");
+  QTest::newRow("Greek, kept as character references")
+      << QString::fromUtf8("Journal \u03A9\u03BC\u03AD\u03B3\u03B1")
+      << QByteArray("Journal &#937;&#956;&#941;&#947;&#945;");
+}
+
 void EditorTest::TitleOnlyChange() {
+  QFETCH(QString, typed);
+  QFETCH(QByteArray, stored);
   MainForm* form = Start();
   QVERIFY(form);
   Show(notes_);
   Trigger("EditPage");
   form->txtTitle->selectAll();
-  QTest::keyClicks(form->txtTitle, "Journal");
+  Type(form->txtTitle, typed);
   QVERIFY(form->TitleChanged);
   Trigger("EditDone");
   QCOMPARE(Copies(notes_), QString("DA"));
-  QCOMPARE(QString::fromStdString(form->db->Title()), QString("Journal"));
+  QCOMPARE(QByteArray::fromStdString(form->db->Title()), stored);
   QCOMPARE(QString::fromStdString(form->db->Text()), QString(kNotesText));
-  QCOMPARE(form->txtTitle->text(), QString("Journal"));
+  QCOMPARE(form->txtTitle->text(), typed);
+  QCOMPARE(form->RecentList.Title(form->RecentList.FindLast()), stored.toStdString());
   QCOMPARE(Search("JOURNAL"), std::vector<int32_t>{notes_});
-  QCOMPARE(form->RecentList.Title(form->RecentList.FindLast()), std::string("Journal"));
   QCOMPARE(Search("QUOKKA"), std::vector<int32_t>{});
   QCOMPARE(Search("ALPHA"), std::vector<int32_t>{notes_});  // the text's words stay
+  // Shown again and left unchanged, the page is not written again.
+  Trigger("EditPage");
+  Trigger("EditDone");
+  QCOMPARE(Copies(notes_), QString("DA"));
   QVERIFY2(shown_.isEmpty(), Summary().constData());
 }
 
@@ -323,7 +346,7 @@ void EditorTest::EncryptedPageIndexesTitleWordsOnly() {
   QVERIFY(form->Web1->FindInPage("words"));
   QVERIFY(form->Web1->ExecCommand("insertText", "zebra"));
   form->txtTitle->selectAll();
-  QTest::keyClicks(form->txtTitle, "Secret zoo");
+  Type(form->txtTitle, "Secret zoo");
   Trigger("EditDone");
   QVERIFY2(shown_.isEmpty(), Summary().constData());
   QCOMPARE(Copies(secret_), QString("DA"));
@@ -348,7 +371,7 @@ void EditorTest::UndoTwiceThenRedoRestoresStoredPage() {
   QVERIFY(form->Web1->FindInPage("alpha"));
   QVERIFY(form->Web1->ExecCommand("insertText", "first"));
   form->txtTitle->selectAll();
-  QTest::keyClicks(form->txtTitle, "Changed");
+  Type(form->txtTitle, "Changed");
   const QString edited = form->Web1->BodyHtml();
   QCOMPARE(edited, QString("<p>first beta gamma</p>"));
 

@@ -25,7 +25,7 @@ SaveDecision DecideSave(const SavePageInput& input) {
   }
   if (!text_changed && !input.title_changed) return decision;
   decision.action = SaveAction::kWrite;
-  decision.title = Utf8ToCp1252Title(input.title_utf8, nullptr);
+  decision.title = Utf8ToCp1252Title(input.title_utf8);
   return decision;
 }
 

@@ -5,7 +5,8 @@
 // UTF-8; what the page store holds (ShownText, ShownTitle) is Windows-1252 with a numeric
 // character reference for every other character. The comparison is made in the stored form, so
 // a page holding characters outside Windows-1252 (Greek, say) compares equal to what the browser
-// gives back for it and is not written again at every Done.
+// gives back for it and is not written again at every Done. A title is stored in the title form
+// of store/cp1252.h, which keeps every character too.
 #ifndef QUOR_EDITOR_CORE_SAVE_PAGE_H_
 #define QUOR_EDITOR_CORE_SAVE_PAGE_H_
 

@@ -47,6 +47,10 @@ const DecideRow kDecide[] = {
     {"Windows-1252 characters stored as bytes", 2, true, false,
      "<p>\xE2\x82\xAC 5 \xE2\x80\x94 na\xC3\xAFve</p>", "T", "", "T", SaveAction::kWrite,
      "<p>\x80 5 \x97 na\xEFve</p>", "T"},
+    {"Greek title kept as character references", 2, false, true, "", "\xCE\x94\xCE\xB5 notes",
+     "<p>x</p>", "Notes", SaveAction::kWrite, {}, "&#916;&#949; notes"},
+    {"a reference typed into the title stays text", 2, false, true, "", "&#960; & more",
+     "<p>x</p>", "Notes", SaveAction::kWrite, {}, "&#38;#960; & more"},
     {"new empty page left empty", 2, true, false, "", "", "", "", SaveAction::kNothing, {}, ""},
 };
 
