@@ -17,6 +17,7 @@
 #include "editor/editor.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/core/reminder_files.h"
+#include "mainwindow/launch_file.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/quorw.h"
 #include "search/core/reindex.h"
@@ -82,6 +83,7 @@ class EditorTest : public QObject {
   void ClosingWhileEditingStoresPage();
   void FailedUpdateKeepsEditModeAndText();
   void EditOnListPageIsRefused();
+  void HelpWebCommandFinishesEditingFirst();
 
  private:
   MainForm* Start();
@@ -478,6 +480,28 @@ void EditorTest::EditOnListPageIsRefused() {
   QCOMPARE(shown_[0].text, QString("Cannot edit this page.\r\nEditOn: PageSource=1"));
   QCOMPARE(form->EditState, quor::kEditReadOnly);
   QVERIFY(!form->Web1->DesignMode());
+}
+
+void EditorTest::HelpWebCommandFinishesEditingFirst() {
+  QList<QUrl> opened;
+  quor::SetUrlOpener([&opened](const QUrl& url) {
+    opened.append(url);
+    return true;
+  });
+  quor::SetApplicationFinder([](const QString&) { return QStringLiteral("viewer.desktop"); });
+  MainForm* form = Start();
+  QVERIFY(form);
+  Show(notes_);
+  Trigger("EditPage");
+  QVERIFY(form->Web1->FindInPage("beta"));
+  QVERIFY(form->Web1->ExecCommand("insertText", "lambda"));
+  Trigger("mnuHelpWeb");
+  QCOMPARE(form->EditState, quor::kEditReady);
+  QVERIFY(!form->Web1->DesignMode());
+  QCOMPARE(Copies(notes_), QString("DA"));
+  QCOMPARE(opened.size(), 1);
+  quor::SetUrlOpener({});
+  quor::SetApplicationFinder({});
 }
 
 int main(int argc, char** argv) {
