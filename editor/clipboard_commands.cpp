@@ -26,8 +26,8 @@ ClipboardCommands::ClipboardCommands(Editor& editor) {
                    [&editor, command] { editor.Web().ExecCommand(command); });
   }
   for (std::string_view name : kAlwaysEnabledCommands) {
-    QAction* action =
-        editor.Host().Command(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    QAction* action = editor.Host().Command(
+        QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
     editor.Host().EnableCommand(action, true);
   }
 }

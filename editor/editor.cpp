@@ -253,8 +253,7 @@ bool Editor::SaveRec() {
 
   const int32_t record = db->Key();
   host_.AddToHistory(record, db->Title());
-  host_.UpdateWordIndex(
-      SavedPageWordBlock(input, decision, db->Title(), db->Encrypted(), record));
+  host_.UpdateWordIndex(SavedPageWordBlock(input, decision, db->Title(), db->Encrypted(), record));
   emit PageSaved(record);
   return true;
 }

@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     form.Web1->FindInPage("line " + QString::number(i) + ",");
-    form.Web1->ExecCommand("insertText", "round " + QString::number(i) + " word" +
-                                             QString(QChar('a' + i % 26)) + ",");
+    form.Web1->ExecCommand(
+        "insertText", "round " + QString::number(i) + " word" + QString(QChar('a' + i % 26)) + ",");
 
     clock.restart();
     form.Action("EditDone")->trigger();

@@ -67,8 +67,8 @@ class EditorHost {
   // Puts the store's current record into the browser (ShowRec): sets ShownText, ShownTitle and
   // the title box, clears TitleChanged, and tells the editor (Editor::PageShown).
   virtual void ShowRecord() = 0;
-  virtual void WaitForDocument() = 0;  // WaitUntilReady
-  virtual void AddPageStyle() = 0;     // AddStyle
+  virtual void WaitForDocument() = 0;                                   // WaitUntilReady
+  virtual void AddPageStyle() = 0;                                      // AddStyle
   virtual void AddToHistory(int32_t rn, const std::string& title) = 0;  // AddQuorToMRU
   // Hands a word index update to the engine (SendCommands); the engine runs on its own.
   virtual void UpdateWordIndex(const std::string& commands) = 0;

@@ -210,11 +210,9 @@ void EditorTest::EditStateSwitchesControls_data() {
   // the title box takes typing.
   QTest::addColumn<QList<bool>>("expected");
   using L = QList<bool>;
-  QTest::newRow("page shown")
-      << "show" << 1 << L{1, 1, 0, 1, 1, 1, 0, 1, 0, 1, 1, 0, 0};
+  QTest::newRow("page shown") << "show" << 1 << L{1, 1, 0, 1, 1, 1, 0, 1, 0, 1, 1, 0, 0};
   QTest::newRow("editing") << "here" << 2 << L{0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1};
-  QTest::newRow("protected page")
-      << "protected" << 0 << L{1, 1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0};
+  QTest::newRow("protected page") << "protected" << 0 << L{1, 1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0};
 }
 
 void EditorTest::EditStateSwitchesControls() {
@@ -227,13 +225,19 @@ void EditorTest::EditStateSwitchesControls() {
   if (how == "here") Trigger("EditPage");
   QCOMPARE(form->EditState, state);
   const QList<bool> got = {
-      form->Menu("mnuFile")->isEnabled(),       form->Menu("mnuGo")->isEnabled(),
-      form->Menu("mnuFormat")->isEnabled(),     form->cmdHome->isEnabled(),
-      form->txtSearch->isEnabled(),             form->Action("EditPage")->isEnabled(),
-      form->Action("EditDone")->isEnabled(),    form->ToolbarButton("Edit")->isEnabled(),
-      form->Action("mnuEditCut")->isEnabled(),  form->Action("mnuEditCopy")->isEnabled(),
+      form->Menu("mnuFile")->isEnabled(),
+      form->Menu("mnuGo")->isEnabled(),
+      form->Menu("mnuFormat")->isEnabled(),
+      form->cmdHome->isEnabled(),
+      form->txtSearch->isEnabled(),
+      form->Action("EditPage")->isEnabled(),
+      form->Action("EditDone")->isEnabled(),
+      form->ToolbarButton("Edit")->isEnabled(),
+      form->Action("mnuEditCut")->isEnabled(),
+      form->Action("mnuEditCopy")->isEnabled(),
       form->Action("mnuEditSelectAll")->isEnabled(),
-      form->ToolbarButton("Edit")->isChecked(), !form->txtTitle->isReadOnly(),
+      form->ToolbarButton("Edit")->isChecked(),
+      !form->txtTitle->isReadOnly(),
   };
   QCOMPARE(got, expected);
   QVERIFY2(shown_.isEmpty(), Summary().constData());
@@ -260,8 +264,7 @@ void EditorTest::EditedPageIsStoredAsNewCopy() {
   QVERIFY2(shown_.isEmpty(), Summary().constData());
 
   QCOMPARE(Copies(notes_), QString("DA"));
-  QCOMPARE(QString::fromStdString(form->db->Text()),
-           QString("<p>alpha <b>beta</b> omega</p>"));
+  QCOMPARE(QString::fromStdString(form->db->Text()), QString("<p>alpha <b>beta</b> omega</p>"));
   QCOMPARE(form->Web1->BodyHtml(), QString("<p>alpha <b>beta</b> omega</p>"));
   // The page stored is the newest of the recent pages.
   QCOMPARE(form->RecentList.Title(form->RecentList.FindLast()), std::string("Quokka notes"));
@@ -394,11 +397,10 @@ void EditorTest::UndoTwiceThenRedoRestoresStoredPage() {
   QCOMPARE(form->txtTitle->text(), QString("Quokka notes"));
   QStringList questions;
   for (const Shown& s : shown_) questions << s.text;
-  QCOMPARE(questions, QStringList({"Undo all changes to this page?",
-                                   "Redo all changes to this page?",
-                                   "Undo all changes to this page?",
-                                   "Undo all changes to this page?",
-                                   "Redo all changes to this page?"}));
+  QCOMPARE(questions,
+           QStringList({"Undo all changes to this page?", "Redo all changes to this page?",
+                        "Undo all changes to this page?", "Undo all changes to this page?",
+                        "Redo all changes to this page?"}));
   // No answers the question and changes nothing.
   answer_yes_ = false;
   Trigger("EditUndo");
@@ -443,8 +445,8 @@ void EditorTest::FailedUpdateKeepsEditModeAndText() {
   Trigger("EditDone");
   QCOMPARE(shown_.size(), 1);
   QCOMPARE(shown_[0].kind, MessageKind::kWarning);
-  QCOMPARE(shown_[0].text, QString::fromLatin1(quor::kDataFileFull.data(),
-                                               int(quor::kDataFileFull.size())));
+  QCOMPARE(shown_[0].text,
+           QString::fromLatin1(quor::kDataFileFull.data(), int(quor::kDataFileFull.size())));
   QCOMPARE(form->EditState, quor::kEditEditing);
   QVERIFY(form->ToolbarButton("Edit")->isChecked());
   QVERIFY(form->Web1->DesignMode());

@@ -64,7 +64,7 @@ TEST(EditStateTest, NextAndPreviousFollowTheChainOnlyOnNotebookPages) {
     bool follow;
   };
   constexpr Row kChain[] = {
-      {kEditReadOnly, 2, true}, {kEditReady, 2, true},  {kEditEditing, 2, false},
+      {kEditReadOnly, 2, true},  {kEditReady, 2, true},     {kEditEditing, 2, false},
       {kEditReadOnly, 1, false}, {kEditReadOnly, 3, false}, {kEditReady, 0, false},
   };
   for (const Row& row : kChain) {

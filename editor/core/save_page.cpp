@@ -31,8 +31,7 @@ SaveDecision DecideSave(const SavePageInput& input) {
 
 std::string SavedPageWordBlock(const SavePageInput& input, const SaveDecision& decision,
                                std::string_view stored_title, bool encrypted, int32_t record) {
-  const std::string_view text =
-      decision.text ? std::string_view(*decision.text) : input.shown_text;
+  const std::string_view text = decision.text ? std::string_view(*decision.text) : input.shown_text;
   return SaveCommandText(input.shown_title, input.shown_text, stored_title, text, encrypted,
                          record);
 }

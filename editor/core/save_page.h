@@ -20,19 +20,19 @@ namespace quor {
 inline constexpr char kNotSavingHtmlPage[] = "Not saving HTML page";
 
 struct SavePageInput {
-  int page_source = 0;         // what the browser shows (2: a notebook page)
-  bool edit_pending = false;   // the body may hold edits and must be read back
-  bool title_changed = false;  // the title box was typed into
-  std::string_view body_utf8;   // the body's HTML read back (only looked at with edit_pending)
-  std::string_view title_utf8;  // the title box's text
+  int page_source = 0;           // what the browser shows (2: a notebook page)
+  bool edit_pending = false;     // the body may hold edits and must be read back
+  bool title_changed = false;    // the title box was typed into
+  std::string_view body_utf8;    // the body's HTML read back (only looked at with edit_pending)
+  std::string_view title_utf8;   // the title box's text
   std::string_view shown_text;   // the page text as it was put into the browser (stored form)
   std::string_view shown_title;  // the title as it was shown (stored form)
 };
 
 enum class SaveAction {
-  kNothing,         // nothing to write
-  kNotSavingHtml,   // edits are pending on a page that is not a notebook page: report, write none
-  kWrite,           // write title and (when given) text with the page store's Update
+  kNothing,        // nothing to write
+  kNotSavingHtml,  // edits are pending on a page that is not a notebook page: report, write none
+  kWrite,          // write title and (when given) text with the page store's Update
 };
 
 struct SaveDecision {

@@ -21,6 +21,7 @@ struct DecideRow {
   const char* title;
 };
 
+// clang-format off
 const DecideRow kDecide[] = {
     {"not a page", 3, true, true, "<p>x</p>", "T", "", "T", SaveAction::kNothing, {}, ""},
     {"list page, nothing pending", 1, false, false, "", "T", "", "", SaveAction::kNothing, {}, ""},
@@ -53,6 +54,7 @@ const DecideRow kDecide[] = {
      "<p>x</p>", "Notes", SaveAction::kWrite, {}, "&#38;#960; & more"},
     {"new empty page left empty", 2, true, false, "", "", "", "", SaveAction::kNothing, {}, ""},
 };
+// clang-format on
 
 TEST(SavePageTest, DecideSave) {
   for (const DecideRow& row : kDecide) {
@@ -89,9 +91,8 @@ const BlockRow kBlocks[] = {
     {"text changed: old words out, new words in", "Notes", "<p>alpha beta</p>",
      "<p>alpha <b>gamma</b></p>", true, "Notes", false,
      "$-\r\nALPHA\r\nBETA\r\nNOTES\r\n$+\r\nALPHA\r\nGAMMA\r\nNOTES\r\n$U7\r\n"},
-    {"title only: the text's words on both sides", "Old name", "<p>alpha</p>", "<p>alpha</p>",
-     true, "New name", false,
-     "$-\r\nALPHA\r\nNAME\r\nOLD\r\n$+\r\nALPHA\r\nNAME\r\nNEW\r\n$U7\r\n"},
+    {"title only: the text's words on both sides", "Old name", "<p>alpha</p>", "<p>alpha</p>", true,
+     "New name", false, "$-\r\nALPHA\r\nNAME\r\nOLD\r\n$+\r\nALPHA\r\nNAME\r\nNEW\r\n$U7\r\n"},
     {"title only, body not read back", "Old name", "<p>alpha</p>", "", false, "New name", false,
      "$-\r\nALPHA\r\nNAME\r\nOLD\r\n$+\r\nALPHA\r\nNAME\r\nNEW\r\n$U7\r\n"},
     {"encrypted: title words only", "Secret page", "<p>hidden words</p>", "<p>other words</p>",
