@@ -43,6 +43,8 @@ void MainForm::ChainButtons(bool from_chain) {
 void MainForm::UpdateWordIndex(const std::string& commands) {
   if (!word_engine_) {
     word_engine_ = std::make_unique<WordEngine>(ProgramDir, DataDir);
+    // The window's own exchange files, as every engine run of the window uses.
+    if (!CommandFile.empty()) word_engine_->SetCommandFiles(CommandFile, AnswerFile);
     word_engine_->SetEvents([] { QCoreApplication::processEvents(); });
     word_engine_->SetWarning([](const std::string& text) { ShowWarning(FromCp1252(text)); });
   }
