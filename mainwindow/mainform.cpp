@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "editor/editor.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/core/notebook_access.h"
 #include "mainwindow/password_prompt.h"
@@ -111,6 +112,7 @@ MainForm::MainForm(StartOptions options, QWidget* parent)
   BuildToolbar();
   BuildStatusBar();
   ConnectBrowser();
+  editor_ = std::make_unique<Editor>(*this);
   page_commands_ = std::make_unique<PageCommands>(*this);
   search_window_ = std::make_unique<SearchWindow>(*this);
   ask_password = [this](const QString& title) { return AskPagePassword(this, title); };
@@ -139,7 +141,6 @@ void MainForm::BuildControls() {
   txtTitle->setToolTip(QStringLiteral("Page Title"));
   txtTitle->setReadOnly(true);
   connect(txtTitle, &QLineEdit::textEdited, this, [this] { TitleChanged = true; });
-  txtTitle->installEventFilter(this);
 
   // Lies behind the title box; the editor moves the focus through it.
   txtHidden = new QLineEdit(QStringLiteral("txtHidden"), central);
@@ -342,13 +343,13 @@ void MainForm::BuildMenus() {
   connect(
       AddAction(help, QStringLiteral("mnuHelpTutorial"), QStringLiteral("&Tutorial"), {}, kBuilt),
       &QAction::triggered, this, [this] {
-        SaveRec();
+        if (!editor_->FinishEditing()) return;
         OpenDocument(QUrl::fromLocalFile(TutorialFile()).toString(), true);
       });
   connect(AddAction(help, QStringLiteral("mnuHelpWeb"), QStringLiteral("Quorvane On The &Web"), {},
                     kBuilt),
           &QAction::triggered, this, [this] {
-            SaveRec();
+            if (!editor_->FinishEditing()) return;
             FollowLink(QString::fromUtf8(kProductPage), false);
           });
   connect(AddAction(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About Quorvane..."), {},
@@ -523,59 +524,9 @@ void MainForm::ArrangeControls() {
 
 // --- Edit state -----------------------------------------------------------------------------
 
-void MainForm::EnableEditButtons() {
-  for (auto& [key, action] : toolbar_buttons_) SetActionEnabled(action, true);
-  SetActionEnabled(ToolbarButton(QStringLiteral("Target")), false);
-  SetActionEnabled(ToolbarButton(QStringLiteral("Search")), false);
-  QCoreApplication::processEvents();
-}
-
-void MainForm::DisableEditButtons() {
-  for (auto& [key, action] : toolbar_buttons_) action->setEnabled(false);
-  SetActionEnabled(ToolbarButton(QStringLiteral("Target")), true);
-  SetActionEnabled(ToolbarButton(QStringLiteral("Search")), true);
-  QCoreApplication::processEvents();
-}
-
+// A read-only notebook never leaves state 0 once a page is shown.
 void MainForm::ChangeEditState(int state) {
-  state = AllowedEditState(state, ReadOnly);
-  if (state == EditState) return;
-  EditState = state;
-  const bool editing = state == kEditEditing;
-
-  if (editing) {
-    EnableEditButtons();
-    DisableNextPrev();
-  } else {
-    DisableEditButtons();
-    if (PageSource == kPageDatabase) {
-      SetNextPrev();
-    } else {
-      DisableNextPrev();
-    }
-  }
-
-  for (const char* name : {"mnuFile", "mnuPage", "mnuView", "mnuGo", "mnuSearch"}) {
-    SetMenuEnabled(QString::fromUtf8(name), !editing);
-  }
-  cmdHome->setEnabled(!editing);
-  cmdBack->setEnabled(!editing && Action(QStringLiteral("mnuGoBack"))->isEnabled());
-  txtSearch->setEnabled(!editing);
-  SetMenuEnabled(QStringLiteral("mnuInsert"), editing);
-  SetMenuEnabled(QStringLiteral("mnuFormat"), editing);
-  for (const char* name : {"mnuEditCut", "EditUndo", "EditRedo", "mnuEditPaste"}) {
-    SetActionEnabled(Action(QString::fromUtf8(name)), editing);
-  }
-
-  QAction* edit_button = ToolbarButton(QStringLiteral("Edit"));
-  SetActionEnabled(edit_button, state != kEditReadOnly);
-  SetActionEnabled(Action(QStringLiteral("EditPage")), state == kEditReady);
-  SetActionEnabled(Action(QStringLiteral("EditDone")), editing);
-  if (edit_button->isChecked() != editing) {
-    const QSignalBlocker block(edit_button);
-    edit_button->setChecked(editing);
-  }
-  edit_button->setIcon(ToolbarPicture(editing ? 16 : 1));
+  editor_->ChangeEditState(AllowedEditState(state, ReadOnly));
 }
 
 void MainForm::EnablePageCommands(bool enabled) {
@@ -591,21 +542,6 @@ void MainForm::EnablePageCommands(bool enabled) {
 void MainForm::ClearTitle() {
   txtTitle->clear();
   TitleChanged = false;
-}
-
-bool MainForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == txtTitle && event->type() == QEvent::FocusIn) {
-    // Outside edit mode the title cannot be typed into: the focus goes back to the page.
-    QAction* edit_button = ToolbarButton(QStringLiteral("Edit"));
-    if (!edit_button->isChecked()) {
-      QTimer::singleShot(0, Web1, [this] { Web1->setFocus(); });
-    } else if (BrowserHadFocus) {
-      txtHidden->setFocus();
-      BrowserHadFocus = false;
-      txtTitle->setFocus();
-    }
-  }
-  return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace quor

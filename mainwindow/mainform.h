@@ -19,6 +19,8 @@
 #include <set>
 #include <string>
 
+#include "editor/core/edit_state.h"
+#include "editor/editor_host.h"
 #include "mainwindow/core/markslist.h"
 #include "mainwindow/core/mrulist.h"
 #include "mainwindow/core/quor_log.h"
@@ -40,6 +42,7 @@ class QToolBar;
 namespace quor {
 
 class Browser;
+class Editor;
 class PageCommands;
 class SearchWindow;
 struct TitleRecord;
@@ -66,19 +69,12 @@ enum PageSourceKind : int {
   kPageNone = 3,
 };
 
-// The edit states of the window: 0 read only, 1 ready to edit, 2 editing; 3 until the first
-// page is shown, so that the first change of state always takes effect.
-constexpr int kEditReadOnly = 0;
-constexpr int kEditReady = 1;
-constexpr int kEditEditing = 2;
-constexpr int kEditNone = 3;
-
 // Waits of the window.
 constexpr int kReminderTimeoutMs = 10000;
 
-// The window is the host of the page commands and of the word search (the small interfaces
-// they reach it through, in their own folders).
-class MainForm : public QMainWindow, public PageCommandsHost, public SearchHost {
+// The window is the host of the editor, the page commands and the word search (the small
+// interfaces they reach it through, in their own folders).
+class MainForm : public QMainWindow, public EditorHost, public PageCommandsHost, public SearchHost {
   Q_OBJECT
 
  public:
@@ -126,12 +122,8 @@ class MainForm : public QMainWindow, public PageCommandsHost, public SearchHost 
   std::string BlankPage;
   QString BlankURL;
   std::chrono::year_month_day ReminderDate = kNoReminderScan;
-  int EditState = kEditNone;
-  bool EditPending = false;
+  int EditState = kEditNone;  // see editor/core/edit_state.h; changed only by ChangeEditState
   bool TitleChanged = false;
-  bool RedoReady = false;
-  bool BrowserHadFocus = false;
-  int32_t StyledKey = 0;
   std::string ShownText;   // Windows-1252, as stored
   std::string ShownTitle;  // Windows-1252, as stored
   QString Target;
@@ -190,9 +182,12 @@ class MainForm : public QMainWindow, public PageCommandsHost, public SearchHost 
   bool BeforeNavigate2(const QString& url);
   void AddStyle();
 
-  // --- Edit state (display side; editing itself comes with the editor) ---------------------
+  // --- Edit state: the page editor (editor/editor.h) keeps it -----------------------------
   void ChangeEditState(int state);
-  void SaveRec();
+  // Writes the shown page back when it was edited; false when edits could not be written (a
+  // message was shown): they stay on the page, and the page must not be replaced.
+  bool SaveRec();
+  Editor& PageEditor() { return *editor_; }
   void ClearTitle();
   QString GetThisPage() override;
   void ShowTarget();
@@ -226,10 +221,6 @@ class MainForm : public QMainWindow, public PageCommandsHost, public SearchHost 
   void FileCompact();
   void FileReindex();
   void FileUpdate();
-
-  // Writes an edited page back (the editor installs it); SaveRec calls it only when the shown
-  // database page may have changed.
-  std::function<void()> save_rec;
 
   // Ends the program after a failed start-up or an index rebuild (default:
   // QCoreApplication::exit with 1, or 0 after the rebuild). Tests replace it.
@@ -266,7 +257,6 @@ class MainForm : public QMainWindow, public PageCommandsHost, public SearchHost 
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildControls();
@@ -278,8 +268,6 @@ class MainForm : public QMainWindow, public PageCommandsHost, public SearchHost 
                      const QKeySequence& shortcut = {}, bool built = false);
   void SetActionEnabled(QAction* action, bool enabled);
   void SetMenuEnabled(const QString& name, bool enabled);
-  void EnableEditButtons();
-  void DisableEditButtons();
   void Shutdown();
   bool StartUpSteps();  // steps 14 to 29; false after a failure (shown, MustQuit set)
   // Finds the data directory, and makes a new notebook there when that is the choice; false
@@ -300,10 +288,31 @@ class MainForm : public QMainWindow, public PageCommandsHost, public SearchHost 
   void OnNavigateError(const QString& url);
   void OnStatusTextChange(const QString& text);
 
+  // What the page editor needs of the window (editor_link.cpp).
+  EditorControls Controls() override;
+  EditVariables Variables() override;
+  QuorDB* Notebook() override { return db.get(); }
+  bool NotebookReadOnly() const override;
+  QAction* Command(const QString& object_name) const override { return Action(object_name); }
+  std::vector<std::pair<QString, QAction*>> ToolbarButtons() const override;
+  void EnableCommand(QAction* action, bool enabled) override { SetActionEnabled(action, enabled); }
+  void CommandBuilt(QAction* action) override { MarkBuilt(action); }
+  void EnableMenu(const QString& object_name, bool enabled) override {
+    SetMenuEnabled(object_name, enabled);
+  }
+  void ChainButtons(bool from_chain) override;
+  void ShowRecord() override { ShowRec(); }
+  void WaitForDocument() override { WaitUntilReady(); }
+  void AddPageStyle() override { AddStyle(); }
+  void AddToHistory(int32_t rn, const std::string& title) override { AddQuorToMRU(rn, title); }
+  void UpdateWordIndex(const std::string& commands) override;
+  void LetEventsRun() override;
+
   StartOptions options_;
   std::unique_ptr<QTemporaryDir> exchange_dir_;  // ExchangeDir of a read-only notebook
   bool record_data_dir_ = false;  // a first run: DataDir becomes the setting once it has opened
-  std::unique_ptr<WordEngine> engine_;
+  std::unique_ptr<WordEngine> engine_;  // searches and index updates, made at first use
+  std::unique_ptr<Editor> editor_;
   std::unique_ptr<PageCommands> page_commands_;
   std::unique_ptr<SearchWindow> search_window_;
   std::map<QString, QAction*> actions_;

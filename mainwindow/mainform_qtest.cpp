@@ -379,7 +379,7 @@ void MainFormTest::StartUpShowsHomePageAndTitle() {
   QCOMPARE(form->StatusPanel[3]->text(), QString("INS"));
   QCOMPARE(form->settings.WinState, int16_t(2));  // no settings file: the window opens maximized
   QVERIFY(form->ToolbarButton("Search")->isEnabled());  // the word search is built
-  QVERIFY(!form->ToolbarButton("Edit")->isEnabled());
+  QVERIFY(form->ToolbarButton("Edit")->isEnabled());    // a page ready to edit
   QVERIFY(!form->Menu("mnuInsert")->isEnabled());
 }
 

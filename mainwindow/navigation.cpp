@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <optional>
 
+#include "editor/editor.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/core/list_pages.h"
 #include "mainwindow/frmgoto.h"
@@ -109,7 +110,8 @@ bool MainForm::OpenEncryptedPage() {
 }
 
 void MainForm::rdrec(int32_t& rn, bool add_to_mru) {
-  SaveRec();
+  // Edits that could not be written stay on the page shown.
+  if (!SaveRec()) return;
   if (rn == 0) {
     db->MoveHome();  // a notebook without home page: the caller reports it
     rn = db->Key();
@@ -156,7 +158,7 @@ void MainForm::rdrec(int32_t& rn, bool add_to_mru) {
 }
 
 bool MainForm::rdrec2(int32_t& rn) {
-  SaveRec();
+  if (!SaveRec()) return false;
   try {
     if (rn == 0) {
       db->MoveHome();
@@ -203,7 +205,7 @@ void MainForm::ShowRec() {
   txtTitle->setText(TitleFromCp1252(ShownTitle));
   txtTitle->setCursorPosition(0);
   TitleChanged = false;
-  RedoReady = false;
+  editor_->PageShown();
   PageSource = kPageDatabase;
   EnablePageCommands(true);
 }
@@ -213,7 +215,7 @@ void MainForm::LoadBlankPage() {
   Web1->Navigate(FromPath(BlankPage));
   WaitUntilReady();
   AddStyle();
-  StyledKey = 0;
+  editor_->StyledKey = 0;
 }
 
 void MainForm::WaitUntilReady() {
@@ -293,7 +295,10 @@ void MainForm::OpenDocument(const QString& link, bool add_to_mru) {
   AddToMRU = add_to_mru;
   SpecialLink = 0;
   StatusPanel[1]->clear();
-  SaveRec();
+  if (!SaveRec()) {
+    AddToMRU = true;
+    return;
+  }
   // From here a failing step is passed over and the next one runs.
   try {
     const QString target = SpecialLinkFile(link);
@@ -429,7 +434,6 @@ void MainForm::ConnectBrowser() {
     OnNavigateError(url);
   });
   connect(Web1, &Browser::StatusTextChange, this, &MainForm::OnStatusTextChange);
-  connect(Web1, &Browser::GotFocus, this, [this] { BrowserHadFocus = true; });
 }
 
 // --- Commands -----------------------------------------------------------------------------------
@@ -477,20 +481,7 @@ void MainForm::ViewRefresh() {
 
 // --- Edit state helpers used while displaying -------------------------------------------------
 
-void MainForm::SaveRec() {
-  // Only the editor makes a page differ from its stored form; until a page is being edited there
-  // is nothing to write.
-  if (PageSource == kPageNone) return;
-  if (PageSource != kPageDatabase) {
-    if (EditPending) {
-      ShowError(QStringLiteral("Not saving HTML page"));
-      EditPending = false;
-    }
-    return;
-  }
-  if (!EditPending && !TitleChanged) return;
-  if (save_rec) save_rec();
-}
+bool MainForm::SaveRec() { return editor_->SaveRec(); }
 
 QString MainForm::GetThisPage() {
   switch (PageSource) {

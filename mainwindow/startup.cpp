@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "editor/editor.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/core/data_dir.h"
 #include "mainwindow/core/normalize_dir.h"
@@ -256,7 +257,18 @@ void MainForm::Shutdown() {
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {
-  if (!quitting_ && !MustQuit && load_done_) Shutdown();
+  if (!quitting_ && !MustQuit && load_done_ && !shutdown_done_) {
+    // Edits that cannot be written are never dropped without the user's word.
+    if (!SaveRec()) {
+      if (!AskYesNo(QStringLiteral("The changes to this page could not be stored.\r\n\r\n"
+                                   "Close Quorvane and lose them?"))) {
+        event->ignore();
+        return;
+      }
+      editor_->ForgetEdits();
+    }
+    Shutdown();
+  }
   event->accept();
 }
 

@@ -1,0 +1,81 @@
+// EditorHost: what the page editor needs of the window that shows the pages. The window
+// implements it; the editor knows the window only through it.
+#ifndef QUOR_EDITOR_EDITOR_HOST_H_
+#define QUOR_EDITOR_EDITOR_HOST_H_
+
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace quor {
+
+class Browser;
+class QuorDB;
+
+// The window's controls that editing works with or switches.
+struct EditorControls {
+  QWidget* window = nullptr;  // owner of the editor's message boxes and dialogs
+  Browser* Web1 = nullptr;
+  QLineEdit* txtTitle = nullptr;
+  QLineEdit* txtHidden = nullptr;
+  QLineEdit* txtSearch = nullptr;
+  QPushButton* cmdHome = nullptr;
+  QPushButton* cmdBack = nullptr;
+};
+
+// The window's variables that showing a page sets and editing reads. EditState is written only
+// by the editor's ChangeEditState; TitleChanged by the title box, by showing a page and by Redo.
+struct EditVariables {
+  int& PageSource;
+  int& EditState;
+  bool& TitleChanged;
+  std::string& ShownText;   // stored form (Windows-1252)
+  std::string& ShownTitle;  // stored form
+};
+
+class EditorHost {
+ public:
+  virtual ~EditorHost() = default;
+
+  virtual EditorControls Controls() = 0;
+  virtual EditVariables Variables() = 0;
+  // The notebook's page store; null before start-up has opened it.
+  virtual QuorDB* Notebook() = 0;
+  // A notebook opened only for reading: nothing may write it, so no page can be edited.
+  virtual bool NotebookReadOnly() const = 0;
+
+  // A menu entry or toolbar button by its object name ("EditPage", "tbEdit"); null when none.
+  virtual QAction* Command(const QString& object_name) const = 0;
+  // The toolbar buttons with their keys ("Edit", "Bold", ..., "Target", "Search").
+  virtual std::vector<std::pair<QString, QAction*>> ToolbarButtons() const = 0;
+  // Enables or disables a command as the window allows it (a command whose code is not there,
+  // or that would write a read-only notebook, stays disabled).
+  virtual void EnableCommand(QAction* action, bool enabled) = 0;
+  // The command's handler is in place: the window may enable it from now on.
+  virtual void CommandBuilt(QAction* action) = 0;
+  virtual void EnableMenu(const QString& object_name, bool enabled) = 0;
+  // Next and Previous from the current page's chain, or both disabled.
+  virtual void ChainButtons(bool from_chain) = 0;
+
+  // Puts the store's current record into the browser (ShowRec): sets ShownText, ShownTitle and
+  // the title box, clears TitleChanged, and tells the editor (Editor::PageShown).
+  virtual void ShowRecord() = 0;
+  virtual void WaitForDocument() = 0;                                   // WaitUntilReady
+  virtual void AddPageStyle() = 0;                                      // AddStyle
+  virtual void AddToHistory(int32_t rn, const std::string& title) = 0;  // AddQuorToMRU
+  // Hands a word index update to the engine (SendCommands); the engine runs on its own.
+  virtual void UpdateWordIndex(const std::string& commands) = 0;
+  // Lets pending window events run.
+  virtual void LetEventsRun() = 0;
+};
+
+}  // namespace quor
+
+#endif  // QUOR_EDITOR_EDITOR_HOST_H_
