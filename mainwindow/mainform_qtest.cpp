@@ -72,7 +72,8 @@ constexpr char kLongTitle[] = "Long guide";
 constexpr char kLongText[] =
     "<P><A id=\"down\" href=\"#bottom\">Down</A> <A id=\"to4\" href=\"quor:4\">Four</A></P>\r\n"
     "<P style=\"height:3000px\">A long page</P>\r\n"
-    "<P id=\"bottom\"><A id=\"again\" href=\"#bottom\">Bottom</A> <A id=\"up\" href=\"#top\">Top</A> "
+    "<P id=\"bottom\"><A id=\"again\" href=\"#bottom\">Bottom</A> <A id=\"up\" "
+    "href=\"#top\">Top</A> "
     "<A id=\"named\" href=\"#end\">End</A> <A id=\"to3\" href=\"quor:3\">Three</A></P>\r\n"
     "<P style=\"height:3000px\">More</P>\r\n"
     "<P><A name=\"end\">The end</A> <A id=\"totop\" href=\"#\">Top</A></P>";
@@ -144,6 +145,7 @@ class MainFormTest : public QObject {
   void LeftoverCommandFileIsCarriedOutAtStart();
   void StartFinishesACompactionCutBetweenItsRenames();
   void DamagedNotebookNamesRepair();
+  void DamagedPageNamesRepair();
   void LogOptionWritesWarnings();
   void MissingNotebookIsOfferedAgain_data();
   void MissingNotebookIsOfferedAgain();
@@ -1220,6 +1222,26 @@ void MainFormTest::DamagedNotebookNamesRepair() {
                        "run:\r\nquortool repair \"" +
                        DataDir() + "\""});
   QVERIFY(form->MustQuit);
+}
+
+// A page whose copy is damaged says so, names the tool that keeps what can be read, and the
+// home page is shown instead.
+void MainFormTest::DamagedPageNamesRepair() {
+  QByteArray data = ReadBytes(DataDir() + "quor.qdb");
+  const qsizetype copy = data.lastIndexOf("RA000004");
+  QVERIFY(copy > 0);
+  data.replace(data.indexOf("<BODY>", copy), 6, "<BXDY>");
+  QVERIFY(WriteFile(DataDir() + "quor.qdb", data));
+  MainForm* form = Start();
+  QVERIFY(form);
+  int32_t rn = kFour;
+  form->rdrec(rn, true);
+  QCOMPARE(Texts(MessageKind::kWarning),
+           QStringList{"Error reading page 4\r\nExpected <BODY> in record 4\r\n\r\nThe notebook's "
+                       "files may be damaged. To keep every page that can still be read, close "
+                       "Quorvane and run:\r\nquortool repair \"" +
+                       DataDir() + "\""});
+  QVERIFY(form->db->HomePage());
 }
 
 void MainFormTest::LogOptionWritesWarnings() {

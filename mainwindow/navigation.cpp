@@ -15,6 +15,7 @@
 #include "mainwindow/mainform.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
+#include "store/notebook_recovery.h"
 
 namespace quor {
 namespace {
@@ -124,7 +125,8 @@ void MainForm::rdrec(int32_t& rn, bool add_to_mru) {
     try {
       db->SeekQuor(rn);
     } catch (const QuorError& e) {
-      ShowWarning(QString::fromStdString(Cp1252ToUtf8(e.what())));
+      // A damaged copy gets the way forward: the tool that keeps every page still readable.
+      ShowWarning(FromCp1252(e.what() + RepairAdvice(e.what(), DataDir)));
       try {
         db->MoveHome();
       } catch (const QuorError&) {
