@@ -10,9 +10,9 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QPageLayout>
 #include <QPageRanges>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScopeGuard>
