@@ -27,6 +27,7 @@
 #include "mainwindow/quorw.h"
 #include "store/cp1252.h"
 #include "store/quordb.h"
+#include "store/read_only_test_util.h"
 #include "tools/notebook_create.h"
 
 using quor::FileDialogKind;
@@ -91,6 +92,7 @@ class SavePrintTest : public QObject {
   void SealedPageIsNeitherSavedNorPrinted();
   void PrintToPdfWritesPrintPageAndReturns();
   void PrintCancelledReturnsToThePage();
+  void ReadOnlyNotebookSavesAndPrints();
 
  private:
   MainForm* Start();
@@ -414,6 +416,41 @@ void SavePrintTest::PrintCancelledReturnsToThePage() {
   QCOMPARE(form->db->Key(), kUntitled);
   QVERIFY(form->Web1->BodyHtml().contains("No title"));
   QVERIFY(shown_.isEmpty());
+}
+
+// Saving and printing do not write the notebook: a read-only one has both, and its print page
+// goes to the user's own folder for the notebook, as its other list pages do.
+void SavePrintTest::ReadOnlyNotebookSavesAndPrints() {
+  quor::testing::ReadOnlyDir read_only(DataDir().toStdString());
+  if (!read_only.ok()) {
+    if (quor::testing::ReadOnlyDir::Required()) QFAIL(read_only.how().c_str());
+    QSKIP(read_only.how().c_str());
+  }
+  MainForm* form = Start();
+  QVERIFY(form);
+  QVERIFY(form->ReadOnly);
+  ShowPage(kLong);
+  const QString saved = root_->filePath("read-only copy.htm");
+  quor::SetFileDialogSink([&](FileDialogKind, const QString&, const QString&,
+                              const QString&) -> std::optional<QString> { return saved; });
+  QVERIFY(form->Action("mnuFileSaveAs")->isEnabled());
+  form->Action("mnuFileSaveAs")->trigger();
+  QVERIFY(ReadAll(saved).contains("Paragraph 150"));
+  QVERIFY(form->Action("mnuFilePrint")->isEnabled());
+  AnswerPrintDialog(QString());
+  form->Action("mnuFilePrint")->trigger();
+  QVERIFY(print_dialog_seen_);
+  QTRY_COMPARE(form->PageSource, int(quor::kPageDatabase));
+  QCOMPARE(form->db->Key(), kLong);
+  const QString work_dir = QString::fromStdString(form->WorkDir);
+  QVERIFY(work_dir != DataDir());
+  QVERIFY(ReadAll(work_dir + "print.htm").contains("<P><B>A&lt;B</B></P>"));
+  QVERIFY(!QFileInfo::exists(DataDir() + "print.htm"));
+  QCOMPARE(Texts(MessageKind::kInfo), QStringList{"Saved as:\r\n" + saved});
+  QCOMPARE(Texts(MessageKind::kWarning), QStringList{});
+  form_->close();
+  form_.reset();
+  read_only.Restore();
 }
 
 int main(int argc, char** argv) {
