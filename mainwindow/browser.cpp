@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QPageLayout>
+#include <QPageRanges>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -774,7 +776,12 @@ bool Browser::PrintWith(QPrinter* printer) {
 bool Browser::Print(QWidget* parent) {
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   QPrintDialog dialog(printer.get(), parent);
+  dialog.setObjectName(QStringLiteral("dlgPrint"));
   if (dialog.exec() != QDialog::Accepted) return false;
+  if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+    // A PDF file chosen in the dialog is written by the engine itself, so its text stays text.
+    return PdfWith(printer->outputFileName(), printer->pageLayout(), printer->pageRanges());
+  }
   // The engine prints in the background and may still use the printer after our wait gives up,
   // so the printer lives until the engine reports the end.
   QPrinter* in_use = printer.release();
@@ -784,6 +791,11 @@ bool Browser::Print(QWidget* parent) {
 }
 
 bool Browser::PrintToPdf(const QString& path) {
+  return PdfWith(path, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()),
+                 QPageRanges());
+}
+
+bool Browser::PdfWith(const QString& path, const QPageLayout& layout, const QPageRanges& ranges) {
   auto done = std::make_shared<std::pair<bool, bool>>(false, false);
   QMetaObject::Connection* connection = new QMetaObject::Connection;
   *connection = connect(view_, &QWebEngineView::pdfPrintingFinished, this,
@@ -794,7 +806,7 @@ bool Browser::PrintToPdf(const QString& path) {
                           QObject::disconnect(*connection);
                           delete connection;
                         });
-  view_->printToPdf(path);
+  view_->printToPdf(path, layout, ranges);
   if (!WaitFor([done] { return done->first; }, kPrintTimeoutMs, WaitKind::kPrint)) {
     ShowWarning(QString::fromLatin1(kPrintTimeoutMessage));
     return false;

@@ -37,6 +37,8 @@
 #include <vector>
 
 class QEventLoop;
+class QPageLayout;
+class QPageRanges;
 class QPrinter;
 class QWebEngineView;
 class QWebEngineLoadingInfo;
@@ -187,8 +189,8 @@ class Browser : public QWidget {
   bool FindInPage(const QString& text, const FindOptions& options = FindOptions());
 
   // ---- Print and save ----
-  // Shows the print dialog owned by `parent` and prints the document; false when cancelled or
-  // printing failed.
+  // Shows the print dialog owned by `parent` (objectName "dlgPrint") and prints the document, to
+  // a printer or to the PDF file chosen there; false when cancelled or printing failed.
   bool Print(QWidget* parent);
   // Prints the document to a PDF file without asking; true when the file was written.
   bool PrintToPdf(const QString& path);
@@ -265,6 +267,7 @@ class Browser : public QWidget {
   void LoadApproved(const QUrl& url);
   void FinishLoad(const QString& url, bool ok, bool failed);
   bool PrintWith(QPrinter* printer);
+  bool PdfWith(const QString& path, const QPageLayout& layout, const QPageRanges& ranges);
   void WakeWaiters();
   bool WaitFor(const std::function<bool()>& done, int timeout_ms, WaitKind kind);
   // Queues an event; it is raised from the event loop as soon as no wait holds it back.

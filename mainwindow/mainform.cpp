@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include "editor/editor.h"
+#include "editor/save_print.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/core/notebook_access.h"
 #include "mainwindow/password_prompt.h"
@@ -115,6 +116,7 @@ MainForm::MainForm(StartOptions options, QWidget* parent)
   editor_ = std::make_unique<Editor>(*this);
   page_commands_ = std::make_unique<PageCommands>(*this);
   search_window_ = std::make_unique<SearchWindow>(*this);
+  BuildSavePrint();
   ask_password = [this](const QString& title) { return AskPagePassword(this, title); };
 }
 

@@ -21,6 +21,7 @@
 
 #include "editor/core/edit_state.h"
 #include "editor/editor_host.h"
+#include "editor/save_print_host.h"
 #include "mainwindow/core/markslist.h"
 #include "mainwindow/core/mrulist.h"
 #include "mainwindow/core/quor_log.h"
@@ -44,6 +45,7 @@ namespace quor {
 class Browser;
 class Editor;
 class PageCommands;
+class SavePrint;
 class SearchWindow;
 struct TitleRecord;
 class WordEngine;
@@ -72,9 +74,13 @@ enum PageSourceKind : int {
 // Waits of the window.
 constexpr int kReminderTimeoutMs = 10000;
 
-// The window is the host of the editor, the page commands and the word search (the small
-// interfaces they reach it through, in their own folders).
-class MainForm : public QMainWindow, public EditorHost, public PageCommandsHost, public SearchHost {
+// The window is the host of the editor, saving and printing, the page commands and the word
+// search (the small interfaces they reach it through, in their own folders).
+class MainForm : public QMainWindow,
+                 public EditorHost,
+                 public SavePrintHost,
+                 public PageCommandsHost,
+                 public SearchHost {
   Q_OBJECT
 
  public:
@@ -248,6 +254,15 @@ class MainForm : public QMainWindow, public EditorHost, public PageCommandsHost,
   void PlaceWindow();
   void ArrangeControls();
 
+  // --- What saving and printing use of the window (save_print_host.cpp) ---------------
+  bool ShowsNotebookPage() const override;
+  ShownPage ShownNotebookPage() const override;
+  std::string PrintPagePath() const override;
+  std::string PageStyleBlock() const override;
+  void ShowPrintPage() override;
+  void ReturnFromPrintPage() override;
+  Browser& PageView() override;
+
  signals:
   // A database page, list page or document has been shown (for tests and benchmarks).
   void PageShown();
@@ -281,6 +296,8 @@ class MainForm : public QMainWindow, public EditorHost, public PageCommandsHost,
   // Rebuilds the word index of the open notebook with a progress window; shows the outcome.
   bool RebuildWordIndexWithProgress();
   void QuitNow();
+  // File > Save As and File > Print, handled by the editor's SavePrint.
+  void BuildSavePrint();
 
   // Browser events.
   void OnDownloadComplete();
@@ -315,6 +332,7 @@ class MainForm : public QMainWindow, public EditorHost, public PageCommandsHost,
   std::unique_ptr<Editor> editor_;
   std::unique_ptr<PageCommands> page_commands_;
   std::unique_ptr<SearchWindow> search_window_;
+  std::unique_ptr<SavePrint> save_print_;
   std::map<QString, QAction*> actions_;
   std::map<QString, QMenu*> menus_;
   std::map<QString, QAction*> toolbar_buttons_;

@@ -31,6 +31,7 @@
 #include "mainwindow/frmgoto.h"
 #include "mainwindow/launch_file.h"
 #include "mainwindow/mainform.h"
+#include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
 #include "mainwindow/twips.h"
 #include "search/core/reindex.h"
@@ -130,6 +131,8 @@ class MainFormTest : public QObject {
   void EncryptedPageAsksPassword();
   void EncryptedHomePageAsksPasswordAtStart_data();
   void EncryptedHomePageAsksPasswordAtStart();
+  void PasswordKeepsCharactersWindows1252Lacks_data();
+  void PasswordKeepsCharactersWindows1252Lacks();
   void BackOverPagesListPageAndMissingFile();
   void ListPagesOfChainAndReminders();
   void TitleOutsideWindows1252InTitleBoxAndLists();
@@ -774,6 +777,45 @@ void MainFormTest::EncryptedHomePageAsksPasswordAtStart() {
   // The stored cipher text is never put into the page; a closed page cannot be edited.
   QVERIFY(!BodyText().contains(QString::fromStdString(form->db->Text()).left(16)) || opened);
   QCOMPARE(form->EditState, opened ? quor::kEditReady : quor::kEditReadOnly);
+}
+
+void MainFormTest::PasswordKeepsCharactersWindows1252Lacks_data() {
+  const QString pi = QString::fromUtf8("\xCF\x80\xCF\x80\xCF\x80");
+  const QString alpha = QString::fromUtf8("\xCE\xB1\xCE\xB1\xCE\xB1");
+  QTest::addColumn<QString>("encrypted_with");
+  QTest::addColumn<bool>("lossy_store");  // stored under the "?" form, as earlier versions did
+  QTest::addColumn<QString>("answer");
+  QTest::addColumn<bool>("opens");
+  QTest::newRow("its own password") << pi << false << pi << true;
+  QTest::newRow("another in the same places") << pi << false << alpha << false;
+  QTest::newRow("the question marks it once became") << pi << false << "???" << false;
+  QTest::newRow("page of an earlier version") << pi << true << pi << true;
+}
+
+void MainFormTest::PasswordKeepsCharactersWindows1252Lacks() {
+  QFETCH(QString, encrypted_with);
+  QFETCH(bool, lossy_store);
+  QFETCH(QString, answer);
+  QFETCH(bool, opens);
+  {
+    quor::QuorDB db;
+    db.OpenQuor(DataDir().toStdString() + "quor", true);
+    db.SeekQuor(kSecret);
+    db.Decrypt(kPassword);
+    db.Edit();
+    db.SetPassword(lossy_store ? quor::ToCp1252(encrypted_with)
+                               : quor::PasswordToCp1252(encrypted_with));
+    db.Update();
+    db.CloseQuor();
+  }
+  MainForm* form = Start();
+  QVERIFY(form);
+  form->ask_password = [&](const QString&) { return answer; };
+  int32_t rn = kSecret;
+  form->rdrec(rn, true);
+  QCOMPARE(form->db->Key(), opens ? kSecret : kHome);
+  QCOMPARE(BodyText().contains("The secret text"), opens);
+  QCOMPARE(Texts(MessageKind::kWarning), opens ? QStringList{} : QStringList{"Wrong password."});
 }
 
 void MainFormTest::BackOverPagesListPageAndMissingFile() {

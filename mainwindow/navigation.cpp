@@ -100,7 +100,7 @@ bool MainForm::OpenEncryptedPage() {
   bool opened = false;
   if (!DialogText.isEmpty()) {
     try {
-      db->Decrypt(ToCp1252(DialogText));
+      db->Decrypt(PasswordToCp1252(DialogText), ToCp1252(DialogText));
       opened = true;
     } catch (const QuorError& e) {
       ShowWarning(FromCp1252(e.what()));

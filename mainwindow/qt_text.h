@@ -29,6 +29,12 @@ inline std::string TitleToCp1252(const QString& title) {
   return Utf8ToCp1252Title(title.toStdString());
 }
 
+// A typed password as the page cipher takes it (see Utf8ToCp1252Password); a page encrypted
+// under the older "?" form opens through QuorDB::Decrypt's second chance, ToCp1252.
+inline std::string PasswordToCp1252(const QString& password) {
+  return Utf8ToCp1252Password(password.toStdString());
+}
+
 inline QString FromPath(const std::string& path) { return QString::fromStdString(path); }
 inline std::string ToPath(const QString& path) { return path.toStdString(); }
 

@@ -171,6 +171,12 @@ std::string Utf8ToCp1252Title(std::string_view utf8) {
   return out;
 }
 
+std::string Utf8ToCp1252Password(std::string_view utf8) {
+  bool lost = false;
+  std::string bytes = Utf8ToCp1252Lossy(utf8, &lost);
+  return lost ? Utf8ToCp1252Title(utf8) : bytes;
+}
+
 size_t TitleReferenceLength(std::string_view title, size_t pos) {
   char32_t cp;
   return ReadTitleReference(title, pos, &cp);

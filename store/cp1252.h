@@ -44,6 +44,14 @@ std::string Cp1252TitleToUtf8(std::string_view title);
 // "&amp;". A browser shows it as Cp1252TitleToUtf8 reads it.
 std::string Cp1252TitleToHtml(std::string_view title);
 
+// Passwords, as the page cipher takes them. A password made only of characters Windows-1252 has
+// is its Windows-1252 bytes, so every page encrypted so far opens as before. A password with a
+// character Windows-1252 lacks is kept whole in the stored form of a title (Utf8ToCp1252Title:
+// "&#960;" for pi), so that passwords differing only in such characters stay different.
+// Earlier versions wrote such a character as "?" (Utf8ToCp1252Lossy); QuorDB::Decrypt takes that
+// older form as its second chance, so pages encrypted under it still open.
+std::string Utf8ToCp1252Password(std::string_view utf8);
+
 // The length of the title reference that begins at title[pos], 0 when none begins there.
 size_t TitleReferenceLength(std::string_view title, size_t pos);
 

@@ -226,5 +226,28 @@ TEST(Cp1252TitleTest, StoredTitleIsOneLineAndCountsAgainstTheFileLimit) {
   db.CloseQuor();
 }
 
+// A password of Windows-1252 characters keeps the bytes it always had; one with other characters
+// keeps them all, so passwords that differ only there stay different.
+TEST(Cp1252PasswordTest, PasswordBytes) {
+  struct Row {
+    const char* typed;
+    const char* bytes;
+  };
+  const Row rows[] = {
+      {"hunter2", "hunter2"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xE9 \x80"},   // e acute and the euro sign
+      {"a&#38;b", "a&#38;b"},                         // typed as it stands
+      {"\xCF\x80\xCF\x80\xCF\x80", "&#960;&#960;&#960;"},  // pi pi pi
+      {"\xCE\xB1\xCE\xB1\xCE\xB1", "&#945;&#945;&#945;"},  // alpha alpha alpha
+      {"\xC3\xA9&#\xCF\x80", "\xE9&#38;#&#960;"},     // "&#" typed beside a reference
+      {"", ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Utf8ToCp1252Password(row.typed), row.bytes) << row.typed;
+  }
+  EXPECT_EQ(Utf8ToCp1252Lossy("\xCF\x80\xCF\x80\xCF\x80", nullptr),
+            Utf8ToCp1252Lossy("\xCE\xB1\xCE\xB1\xCE\xB1", nullptr));
+}
+
 }  // namespace
 }  // namespace quor

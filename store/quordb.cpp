@@ -463,6 +463,24 @@ void QuorDB::Decrypt(std::string_view Password) {
   text_is_sealed_ = false;
 }
 
+void QuorDB::Decrypt(std::string_view Password, std::string_view OldPassword) {
+  if (OldPassword.empty() || OldPassword == Password || !encrypted_ ||
+      (sealed_body_.empty() && !text_is_sealed_)) {
+    Decrypt(Password);
+    return;
+  }
+  if (stored_cipher_ == kCipherSealed - '0') {
+    try {
+      Decrypt(Password);
+      return;
+    } catch (const QuorError&) {
+      if (error_ != kWrongPassword) throw;
+    }
+  }
+  Decrypt(OldPassword);
+  SetPassword(Password);
+}
+
 // --- Writing -----------------------------------------------------------------------------------
 
 int64_t QuorDB::DataSize() {

@@ -135,6 +135,13 @@ class QuorDB {
   // and "The encrypted text of this page is damaged." for a body that is not sealed text. A page in
   // the old XOR form cannot tell a wrong password: it gives a meaningless text.
   void Decrypt(std::string_view Password);
+  // Decrypt with a second chance: when Password does not open a sealed page, OldPassword (the
+  // form earlier versions made of the same typed password, Utf8ToCp1252Password's note) is tried;
+  // a page in the old XOR form, which only earlier versions wrote, is opened with OldPassword.
+  // When OldPassword opened it, Password becomes the page's password, so the page is sealed
+  // under it the next time it is stored. An empty OldPassword, or one equal to Password, is
+  // Decrypt(Password). Throws as Decrypt does ("Wrong password." when neither opens it).
+  void Decrypt(std::string_view Password, std::string_view OldPassword);
 
   // --- Writing ---------------------------------------------------------------------------------
   // Begin a new page ("N", Key 0, created today) with no links / inserted after the current page.

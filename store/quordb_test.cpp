@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 
+#include "store/cp1252.h"
+#include "store/page_cipher.h"
 #include "store/read_only_test_util.h"
 #include "store/store_test_util.h"
 
@@ -704,6 +706,82 @@ TEST_F(QuorDbTest, KeyIsDerivedOncePerPageOpened) {
   db_.SeekQuor(1);
   db_.Decrypt("other");
   EXPECT_EQ(db_.Text(), "v2");
+}
+
+// Passwords as the window and quortool make them of what was typed (UTF-8).
+constexpr char kPiPiPi[] = "\xCF\x80\xCF\x80\xCF\x80";
+constexpr char kAlphas[] = "\xCE\xB1\xCE\xB1\xCE\xB1";
+
+void DecryptTyped(QuorDB* db, const std::string& typed) {
+  db->Decrypt(Utf8ToCp1252Password(typed), Utf8ToCp1252Lossy(typed, nullptr));
+}
+
+TEST_F(QuorDbTest, PasswordsDifferingInCharactersWindows1252LacksOpenOnlyTheirOwnPage) {
+  db_.AddNew();
+  db_.SetText("pi page");
+  db_.SetEncrypted(true);
+  db_.SetPassword(Utf8ToCp1252Password(kPiPiPi));
+  db_.Update();
+  Reopen();
+  db_.SeekQuor(1);
+  ExpectError([&] { DecryptTyped(&db_, kAlphas); }, "Wrong password.");
+  ExpectError([&] { db_.Decrypt("???"); }, "Wrong password.");
+  DecryptTyped(&db_, kPiPiPi);
+  EXPECT_EQ(db_.Text(), "pi page");
+}
+
+// Pages encrypted under the "?" form of a password (sealed by the previous version of the
+// window, or in the XOR form of earlier ones) open with the typed password and are sealed under
+// its whole form when stored again.
+TEST_F(QuorDbTest, PageEncryptedUnderTheLossyPasswordOpensAndIsResealed) {
+  for (const bool xor_form : {false, true}) {
+    SCOPED_TRACE(xor_form ? "XOR form" : "sealed form");
+    db_.AddNew();
+    db_.SetText(xor_form ? "" : "lossy page");
+    db_.SetEncrypted(true);
+    db_.SetPassword("???");
+    db_.Update();
+    const int32_t key = db_.Key();
+    if (xor_form) {
+      db_.CloseQuor();
+      std::string data = nb_.data();
+      const size_t pos = static_cast<size_t>(nb_.IndexEntry(key) - 1);
+      data[pos + 8] = '1';
+      const size_t body = data.find("<BODY>", pos) + 6;
+      data.replace(body, data.find("\r\n", body) - body, ToHex(XorText("lossy page", MakeKey("???"))));
+      WriteFileBytes(nb_.data_path(), data);
+      db_.OpenQuor(nb_.base(), true);
+    }
+    Reopen();
+    db_.SeekQuor(key);
+    DecryptTyped(&db_, kPiPiPi);
+    EXPECT_EQ(db_.Text(), "lossy page");
+    db_.Edit();
+    db_.Update();
+    EXPECT_EQ(nb_.HeaderLine(key)[8], '2');
+
+    Reopen();
+    db_.SeekQuor(key);
+    ExpectError([&] { db_.Decrypt("???"); }, "Wrong password.");
+    ExpectError([&] { DecryptTyped(&db_, kAlphas); }, "Wrong password.");
+    DecryptTyped(&db_, kPiPiPi);
+    EXPECT_EQ(db_.Text(), "lossy page");
+  }
+}
+
+TEST_F(QuorDbTest, Windows1252PasswordsOpenAsBefore) {
+  for (const char* typed : {"hunter2", "caf\xC3\xA9"}) {
+    db_.AddNew();
+    db_.SetText("t");
+    db_.SetEncrypted(true);
+    db_.SetPassword(Utf8ToCp1252Lossy(typed, nullptr));  // as every earlier version did
+    db_.Update();
+    const int32_t key = db_.Key();
+    Reopen();
+    db_.SeekQuor(key);
+    DecryptTyped(&db_, typed);
+    EXPECT_EQ(db_.Text(), "t");
+  }
 }
 
 TEST(QuorDbLifetimeTest, DestroyingAnOpenStoreReportsAndDoesNotThrow) {

@@ -1,6 +1,14 @@
 // quortool as a program: exit codes, messages and the subcommands end to end.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
+
+#include "store/cp1252.h"
 #include "store/quordb.h"
 #include "tools/tools_test_util.h"
 
@@ -159,6 +167,85 @@ TEST_F(QuortoolTest, ShowOfAnEncryptedPageNeedsATerminal) {
   EXPECT_EQ(exported.exit_code, 0);
   EXPECT_EQ(exported.err, "quortool: page 6 is encrypted; skipped\n");
   EXPECT_FALSE(std::filesystem::exists(tmp_.path() + "out/6.html"));
+}
+
+// Runs quortool on a terminal of its own and types `typed` and Enter at its password prompt, once
+// the prompt is shown and echo is off. Returns what the terminal showed and the exit status.
+testing::RunResult RunOnTerminal(const std::vector<std::string>& args, const std::string& typed) {
+  testing::RunResult r;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) return r;
+  if (pid == 0) {
+    const std::string program = std::string(QUOR_BIN_DIR) + "/quortool";
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool typed_in = false;
+  for (;;) {
+    if (!typed_in && r.out.find("Password of page") != std::string::npos) {
+      termios mode{};
+      if (tcgetattr(master, &mode) == 0 && !(mode.c_lflag & ECHO)) {
+        const std::string line = typed + "\n";
+        typed_in = write(master, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+      }
+    }
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 20) > 0) {
+      char buf[4096];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;  // the program ended and closed its terminal
+      r.out.append(buf, static_cast<size_t>(n));
+    }
+    if (std::chrono::steady_clock::now() > give_up) {
+      kill(pid, SIGKILL);
+      break;
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// The terminal gives the password in UTF-8; it opens the page the window encrypted with the same
+// typed password, and only that one.
+TEST_F(QuortoolTest, ShowOpensAnEncryptedPageWithThePasswordTypedOnTheTerminal) {
+  struct Case {
+    const char* password;  // as typed, UTF-8
+    const char* typed;
+    bool opens;
+  };
+  const Case kCases[] = {
+      {"caf\xC3\xA9", "caf\xC3\xA9", true},
+      {"\xCF\x80\xCF\x80\xCF\x80", "\xCF\x80\xCF\x80\xCF\x80", true},
+      {"\xCF\x80\xCF\x80\xCF\x80", "\xCE\xB1\xCE\xB1\xCE\xB1", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    const std::string dir = tmp_.path() + "nb" + std::to_string(&c - kCases) + "/";
+    MakeSampleNotebook(dir);
+    QuorDB db;
+    db.OpenQuor(dir + "quor", true);
+    db.AddNew();
+    db.SetTitle("Secret");
+    db.SetText("hidden words");
+    db.SetEncrypted(true);
+    db.SetPassword(Utf8ToCp1252Password(c.password));
+    db.Update();
+    db.CloseQuor();
+    auto r = RunOnTerminal({"show", dir, "6"}, c.typed);
+    EXPECT_EQ(r.exit_code, c.opens ? 0 : 1) << r.out;
+    EXPECT_EQ(r.out.find("hidden words") != std::string::npos, c.opens) << r.out;
+    if (!c.opens) {
+      EXPECT_NE(r.out.find("Wrong password."), std::string::npos) << r.out;
+    }
+  }
 }
 
 TEST_F(QuortoolTest, ImportThenExportThenImportAgainKeepsPages) {

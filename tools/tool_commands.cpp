@@ -346,13 +346,21 @@ int RunShow(const std::vector<std::string>& args) {
       throw std::runtime_error("page " + std::to_string(key) +
                                " is encrypted; its password can only be given on a terminal");
     }
-    try {
-      db.Decrypt(*password);
-    } catch (const QuorError& e) {
+    // The terminal gives UTF-8; the window's bytes of the same typed password open the page.
+    std::string whole = Utf8ToCp1252Password(*password);
+    std::string lossy = Utf8ToCp1252Lossy(*password, nullptr);
+    auto wipe = [&] {
       sodium_memzero(password->data(), password->size());
+      sodium_memzero(whole.data(), whole.size());
+      sodium_memzero(lossy.data(), lossy.size());
+    };
+    try {
+      db.Decrypt(whole, lossy);
+    } catch (const QuorError& e) {
+      wipe();
       throw std::runtime_error(OneLine(e.what()));
     }
-    sodium_memzero(password->data(), password->size());
+    wipe();
   }
   std::cout << "Page:      " << db.Key() << "\n"
             << "State:     " << db.Status() << "\n"
