@@ -223,7 +223,7 @@ void SavePrintTest::SaveAsOffersSafeNameAndWritesThePage_data() {
   QTest::addColumn<int>("page");
   QTest::addColumn<QString>("offered");
   QTest::addColumn<QByteArray>("file");
-  const QByteArray head = QByteArray("<HTML><HEAD>") + quor::kSavedPageCharset + "<TITLE>";
+  const QByteArray head = "<HTML><HEAD><TITLE>";
   QTest::newRow("title a file name cannot hold")
       << kHome << "To do_ 'urgent'_later.htm"
       << head + "To do_ 'urgent'_later</TITLE></HEAD><BODY>\r\n"

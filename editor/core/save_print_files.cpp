@@ -42,9 +42,7 @@ std::string SavedPageName(int32_t Key, std::string_view Title) {
 }
 
 std::string SavedPageText(std::string_view name, std::string_view Text) {
-  std::string out = "<HTML><HEAD>";
-  out += kSavedPageCharset;
-  out += "<TITLE>";
+  std::string out = "<HTML><HEAD><TITLE>";
   out += name;
   out += "</TITLE></HEAD><BODY>";
   out += kCrLf;

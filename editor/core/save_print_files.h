@@ -3,11 +3,10 @@
 // A notebook page exists in the browser only as a body filled into the blank page, so both
 // commands build a small document around the page's stored text. Both files are Windows-1252
 // text with CR LF line ends; the stored text already keeps every character Windows-1252 lacks as
-// a character reference, and the saved file declares its encoding, so a browser shows those
-// characters wherever the file is opened.
+// a character reference, which reads the same in any encoding a browser may assume.
 //
 // Saved page file (any path the user chooses, replaced whole):
-//   line 1:  "<HTML><HEAD>" kSavedPageCharset "<TITLE>" name "</TITLE></HEAD><BODY>"
+//   line 1:  "<HTML><HEAD><TITLE>" name "</TITLE></HEAD><BODY>"
 //   then:    the page's stored text unchanged, its own line breaks included
 //   last:    "</BODY></HTML>"
 // name is SavedPageName's, put in as it stands: SafeFileName has already replaced "<", so it
@@ -22,10 +21,6 @@
 #include <string_view>
 
 namespace quor {
-
-// The encoding declaration of the saved page file.
-inline constexpr char kSavedPageCharset[] =
-    "<META http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">";
 
 // The Save dialog of a notebook page.
 inline constexpr char kSavePageDialogTitle[] = "Save A Quorvane Page";

@@ -29,24 +29,21 @@ TEST(SafeFileNameTest, SavedPageName) {
 
 TEST(SavedPageTextTest, ExactLines) {
   EXPECT_EQ(SavedPageText("To do_ 'urgent'", "<P>One</P>\r\n<P>Two</P>"),
-            "<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; "
-            "charset=windows-1252\"><TITLE>To do_ 'urgent'</TITLE></HEAD><BODY>\r\n"
+            "<HTML><HEAD><TITLE>To do_ 'urgent'</TITLE></HEAD><BODY>\r\n"
             "<P>One</P>\r\n<P>Two</P>\r\n"
             "</BODY></HTML>\r\n");
   EXPECT_EQ(SavedPageText("Quorvane Page 3", ""),
-            std::string("<HTML><HEAD>") + kSavedPageCharset +
-                "<TITLE>Quorvane Page 3</TITLE></HEAD><BODY>\r\n\r\n</BODY></HTML>\r\n");
+            "<HTML><HEAD><TITLE>Quorvane Page 3</TITLE></HEAD><BODY>\r\n\r\n</BODY></HTML>\r\n");
 }
 
 // A title and a text with characters Windows-1252 lacks keep them as references in the file,
-// which declares its encoding; a typed "&#960;" stays text.
+// a typed "&#960;" stays text.
 TEST(SavedPageTextTest, CharactersWindows1252LacksSurvive) {
   const std::string title = Utf8ToCp1252Title("\xCF\x80 &#960; \xC3\xA9");
   const std::string text = Utf8ToCp1252Text("<P>\xCE\xB1\xE2\x82\xAC</P>");
   const std::string file = SavedPageText(SavedPageName(1, title), text);
   EXPECT_NE(file.find("<TITLE>&#960; &#38;#960; \xE9</TITLE>"), std::string::npos);
   EXPECT_NE(file.find("\r\n<P>&#945;\x80</P>\r\n"), std::string::npos);
-  EXPECT_NE(file.find("charset=windows-1252"), std::string::npos);
 }
 
 TEST(SavePrintMessagesTest, Texts) {
