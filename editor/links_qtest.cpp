@@ -275,11 +275,13 @@ void LinksTest::LinkToPageTarget() {
   form->rdrec(beta_, true);
   Here();
   QVERIFY(form->Web1->FindInPage("words"));
-  // Ctrl+E is the menu entry's key.
-  QCOMPARE(form->Action("mnuInsertLinkToTarget")->shortcut(), QKeySequence("Ctrl+E"));
-  Trigger("mnuInsertLinkToTarget");
+  // Ctrl+E, typed in the page, is Insert > Link To Target.
+  form->activateWindow();
+  form->Web1->SetFocus();
+  QTRY_VERIFY(form->Web1->InputWidget()->hasFocus());
+  QTest::keyClick(form->Web1->InputWidget(), Qt::Key_E, Qt::ControlModifier);
   const QString linked = QString("<p>beta page <a href=\"quor:%1\">words</a></p>").arg(alpha_);
-  QCOMPARE(form->Web1->BodyHtml(), linked);
+  QTRY_COMPARE(form->Web1->BodyHtml(), linked);
   Done();
   QCOMPARE(QString::fromStdString(form->db->Text()), linked);
   QVERIFY2(shown.isEmpty(), Summary().constData());
