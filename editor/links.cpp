@@ -1,5 +1,12 @@
 #include "editor/links.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QWidget>
+
 #include "editor/core/links.h"
 #include "editor/editor.h"
 #include "editor/enterurl.h"
@@ -13,6 +20,33 @@ namespace {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// Ctrl+E is Insert > Link To Target also while the page has the keyboard. The browser view
+// claims the keys the desktop binds to caret moves before any shortcut is looked up, and on an
+// X11 desktop Ctrl+E moves to the end of the line; this gives the key back to the window.
+class LinkKeyFirst : public QObject {
+ public:
+  LinkKeyFirst(QWidget* view, QAction* action, QObject* parent)
+      : QObject(parent), view_(view), action_(action) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride || !action_->isEnabled()) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != view_ && !view_->isAncestorOf(widget))) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (QKeySequence(key->keyCombination()) != action_->shortcut()) return false;
+    // Left unaccepted, the shortcut goes to the window's command.
+    event->ignore();
+    return true;
+  }
+
+ private:
+  QWidget* view_;
+  QAction* action_;
+};
+
 }  // namespace
 
 LinkCommands::LinkCommands(Editor& editor) : editor_(editor) {
@@ -20,7 +54,10 @@ LinkCommands::LinkCommands(Editor& editor) : editor_(editor) {
   editor.Connect(QStringLiteral("tbTarget"), [this] { SetTarget(); });
   editor.Connect(QStringLiteral("mnuFileFileTarget"), [this] { FileTarget(); });
   editor.Connect(QStringLiteral("mnuFileWebTarget"), [this] { FileWeb(); });
-  editor.Connect(QStringLiteral("mnuInsertLinkToTarget"), [this] { InsertLink(); });
+  if (QAction* link =
+          editor.Connect(QStringLiteral("mnuInsertLinkToTarget"), [this] { InsertLink(); })) {
+    new LinkKeyFirst(&editor.Web(), link, &editor);
+  }
   editor.Connect(QStringLiteral("tbLink"), [this] { InsertLink(); });
   editor.Connect(QStringLiteral("mnuInsertRemoveLink"), [this] { InsertDelete(); });
   editor.Connect(QStringLiteral("tbUnlink"), [this] { InsertDelete(); });
