@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "editor/core/links.h"
 #include "mainwindow/core/quor_log.h"
 #include "mainwindow/frmabout.h"
 
@@ -92,9 +91,23 @@ void Log(const QString& text) {
   if (const LogSink& sink = CurrentLogSink()) sink(text);
 }
 
-// The notebook's filter form in Qt's (editor/core/links.h).
+// "Web Page (*.htm;*.html)|*.htm;*.html|All Files (*.*)|*.*" -> Qt's
+// "Web Page (*.htm *.html);;All Files (*)".
 QString QtFilter(const QString& filter) {
-  return QString::fromStdString(QtFileFilter(filter.toStdString()));
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList entries;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString caption = parts[i];
+    const int paren = caption.indexOf(QLatin1Char('('));
+    if (paren > 0) caption = caption.left(paren).trimmed();
+    QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& p : patterns) {
+      p = p.trimmed();
+      if (p == QLatin1String("*.*")) p = QStringLiteral("*");
+    }
+    entries << caption + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  return entries.join(QStringLiteral(";;"));
 }
 
 // The help window: one reading window for every topic, with the contents page a click away.

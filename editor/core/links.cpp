@@ -1,7 +1,6 @@
 #include "editor/core/links.h"
 
 #include <cctype>
-#include <vector>
 
 namespace quor {
 namespace {
@@ -9,18 +8,6 @@ namespace {
 bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (true) {
-    const size_t at = text.find(separator, start);
-    parts.push_back(text.substr(start, at == std::string_view::npos ? at : at - start));
-    if (at == std::string_view::npos) break;
-    start = at + 1;
-  }
-  return parts;
-}
 
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -92,38 +79,6 @@ std::string PictureSource(std::string_view path) {
     }
   }
   return url;
-}
-
-std::string QtFileFilter(std::string_view filter) {
-  const std::vector<std::string_view> parts = Split(filter, '|');
-  std::string out;
-  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-    std::string_view caption = parts[i];
-    const size_t paren = caption.find('(');
-    if (paren != std::string_view::npos && paren > 0)
-      caption = TrimBlanks(caption.substr(0, paren));
-    std::string patterns;
-    for (std::string_view pattern : Split(parts[i + 1], ';')) {
-      pattern = TrimBlanks(pattern);
-      if (pattern.empty()) continue;
-      std::vector<std::string> forms;
-      if (pattern == "*.*" || pattern == "*") {
-        forms.emplace_back("*");
-      } else {
-        forms.emplace_back(pattern);
-        std::string upper(pattern);
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (upper != pattern) forms.push_back(upper);
-      }
-      for (const std::string& form : forms) {
-        if (!patterns.empty()) patterns += ' ';
-        patterns += form;
-      }
-    }
-    if (!out.empty()) out += ";;";
-    out += std::string(caption) + " (" + patterns + ")";
-  }
-  return out;
 }
 
 }  // namespace quor

@@ -57,12 +57,6 @@ bool IsScriptAddress(std::string_view address);
 // ("file:", "http:") stays as it is.
 std::string PictureSource(std::string_view path);
 
-// A filter in the notebook's form ("Web Pages (*.htm;*.html)|*.htm;*.html") in Qt's form
-// ("Web Pages (*.htm *.HTM *.html *.HTML)"; entries joined with ";;"). "*.*" becomes "*", and
-// each extension is also offered in capitals, since cameras and old systems name files
-// "IMG_0001.JPG" and not every file dialog of the desktop ignores letter case.
-std::string QtFileFilter(std::string_view filter);
-
 }  // namespace quor
 
 #endif  // QUOR_EDITOR_CORE_LINKS_H_

@@ -102,22 +102,5 @@ TEST(LinksTest, PictureSourceIsAFileUrl) {
   }
 }
 
-TEST(LinksTest, FiltersInQtForm) {
-  constexpr TextRow kRows[] = {
-      {kTargetFileFilter,
-       "All Files (*);;Acrobat Files (*.pdf *.PDF);;Web Pages (*.htm *.HTM *.html *.HTML)"},
-      {kPictureFilter,
-       "GIF and JPEG (*.gif *.GIF *.jpg *.JPG *.jpeg *.JPEG);;Bitmap (*.bmp *.BMP);;"
-       "All Files (*)"},
-      {"Text|*.txt", "Text (*.txt *.TXT)"},
-      {"", ""},
-      {"Dangling", ""},
-  };
-  for (const TextRow& row : kRows) {
-    SCOPED_TRACE(row.input);
-    EXPECT_EQ(QtFileFilter(row.input), row.expected);
-  }
-}
-
 }  // namespace
 }  // namespace quor
