@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "editor/clipboard_commands.h"
+#include "editor/links.h"
 #include "editor/core/edit_state.h"
 #include "editor/core/save_page.h"
 #include "mainwindow/browser.h"
@@ -42,6 +43,7 @@ Editor::Editor(EditorHost& host, QObject* parent) : QObject(parent), host_(host)
   connect(controls.Web1, &Browser::GotFocus, this, [this] { BrowserHadFocus = true; });
   controls.txtTitle->installEventFilter(this);
   clipboard_ = std::make_unique<ClipboardCommands>(*this);
+  links_ = std::make_unique<LinkCommands>(*this);
 }
 
 Editor::~Editor() = default;

@@ -74,6 +74,15 @@ class EditorHost {
   virtual void UpdateWordIndex(const std::string& commands) = 0;
   // Lets pending window events run.
   virtual void LetEventsRun() = 0;
+
+  // The link target: empty when there is none; kept by the window for the whole run.
+  virtual QString& LinkTarget() = 0;
+  // The link of the page shown ("quor:12", a document's address); empty when it has none.
+  virtual QString GetThisPage() = 0;
+  // The status bar's "Target page" panel for the page shown.
+  virtual void ShowTarget() = 0;
+  // The reply of the dialog just closed (DialogText), as the window's dialogs share it.
+  virtual void SetDialogText(const QString& text, const QString& text2) = 0;
 };
 
 }  // namespace quor

@@ -196,7 +196,7 @@ class MainForm : public QMainWindow,
   Editor& PageEditor() { return *editor_; }
   void ClearTitle();
   QString GetThisPage() override;
-  void ShowTarget();
+  void ShowTarget() override;
 
   // --- History ---------------------------------------------------------------------------
   void AddQuorToMRU(int32_t rn, const std::string& title);
@@ -324,6 +324,7 @@ class MainForm : public QMainWindow,
   void AddToHistory(int32_t rn, const std::string& title) override { AddQuorToMRU(rn, title); }
   void UpdateWordIndex(const std::string& commands) override;
   void LetEventsRun() override;
+  QString& LinkTarget() override { return Target; }
 
   StartOptions options_;
   std::unique_ptr<QTemporaryDir> exchange_dir_;  // ExchangeDir of a read-only notebook

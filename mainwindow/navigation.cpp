@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <optional>
 
+#include "editor/core/links.h"
 #include "editor/editor.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/core/list_pages.h"
@@ -501,8 +502,8 @@ QString MainForm::GetThisPage() {
 }
 
 void MainForm::ShowTarget() {
-  StatusPanel[0]->setText(
-      !Target.isEmpty() && Target == GetThisPage() ? QStringLiteral("Target page") : QString());
+  StatusPanel[0]->setText(QString::fromStdString(
+      TargetStatus(Target.toStdString(), GetThisPage().toStdString())));
 }
 
 }  // namespace quor
