@@ -9,7 +9,9 @@
 #include <QTimer>
 
 #include "editor/clipboard_commands.h"
+#include "editor/format_commands.h"
 #include "editor/core/edit_state.h"
+#include "editor/core/safe_html.h"
 #include "editor/core/save_page.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/qt_text.h"
@@ -42,6 +44,7 @@ Editor::Editor(EditorHost& host, QObject* parent) : QObject(parent), host_(host)
   connect(controls.Web1, &Browser::GotFocus, this, [this] { BrowserHadFocus = true; });
   controls.txtTitle->installEventFilter(this);
   clipboard_ = std::make_unique<ClipboardCommands>(*this);
+  format_ = std::make_unique<FormatCommands>(*this);
 }
 
 Editor::~Editor() = default;
@@ -220,7 +223,10 @@ bool Editor::SaveRec() {
   input.body_utf8 = body;
   input.title_utf8 = title;
 
-  const SaveDecision decision = DecideSave(input);
+  SaveDecision decision = DecideSave(input);
+  // Pasted HTML is cleaned as it comes in; this keeps anything that slipped past out of the
+  // stored page. A clean page passes byte for byte, and a page left unchanged is not written.
+  if (decision.text) decision.text = SafeHtml(*decision.text);
   EditPending = false;
   switch (decision.action) {
     case SaveAction::kNothing:

@@ -74,6 +74,8 @@ class EditorHost {
   virtual void UpdateWordIndex(const std::string& commands) = 0;
   // Lets pending window events run.
   virtual void LetEventsRun() = 0;
+  // The page background colour setting (Remove Highlight paints it behind the selection).
+  virtual QString PageColor() const { return QStringLiteral("white"); }
 };
 
 }  // namespace quor
