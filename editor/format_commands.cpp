@@ -23,8 +23,7 @@ std::string Utf8(const QString& s) { return s.toStdString(); }
 
 FormatCommands::FormatCommands(Editor& editor) : editor_(editor) {
   for (const FormatCommand& command : kFormatCommands) {
-    QAction* action =
-        editor_.Connect(Text(command.object_name), [this, command] { Run(command); });
+    QAction* action = editor_.Connect(Text(command.object_name), [this, command] { Run(command); });
     // The toolbar's buttons follow the edit state; the menu entries are switched with their
     // menus, which are only open while editing.
     if (!command.object_name.starts_with("tb")) editor_.Host().EnableCommand(action, true);
@@ -46,8 +45,10 @@ void FormatCommands::Run(const FormatCommand& command) {
       web.ExecCommand(Text(command.command), editor_.Host().PageColor());
       break;
     case FormatAction::kWrap: {
-      const std::string html = WrapHtml(command.value, Utf8(web.SelectedHtml()));
-      if (!html.empty()) web.InsertHTML(QString::fromStdString(html));
+      // The engine's own SUB and SUP (its "insertHTML" may turn them into styled spans, which
+      // keep the full font size). Text already so stays as it is: the command would undo it.
+      const QString name = Text(command.command);
+      if (!web.SelectedHtml().isEmpty() && !web.QueryCommandState(name)) web.ExecCommand(name);
       break;
     }
     case FormatAction::kAbsolute:

@@ -126,21 +126,19 @@ void FormatTest::CommandOnSelection_data() {
   QTest::newRow("remove highlight")
       << page << "beta" << false << "mnuFormatRemoveHighlight"
       << "<p>alpha <span style=\"background-color: white;\">beta</span> gamma</p>";
-  // The engine writes the spaces beside a fragment it puts in as "&nbsp;" (they part words
-  // as spaces do).
   QTest::newRow("subscript") << page << "beta" << false << "mnuFormatSubscript"
-                             << "<p>alpha&nbsp;<sub>beta</sub>&nbsp;gamma</p>";
-  // The engine's editing keeps no SUB inside a SUB: the second use changes nothing.
-  QTest::newRow("subscript twice") << "<p>alpha <sub>beta</sub> gamma</p>"
-                                   << "beta" << false << "mnuFormatSubscript"
-                                   << "<p>alpha&nbsp;<sub>beta</sub>&nbsp;gamma</p>";
+                             << "<p>alpha <sub>beta</sub> gamma</p>";
+  QTest::newRow("subscript at the end") << page << "gamma" << false << "mnuFormatSubscript"
+                                        << "<p>alpha beta <sub>gamma</sub></p>";
   QTest::newRow("superscript") << page << "beta" << false << "mnuFormatSuperscript"
-                               << "<p>alpha&nbsp;<sup>beta</sup>&nbsp;gamma</p>";
+                               << "<p>alpha <sup>beta</sup> gamma</p>";
   QTest::newRow("remove formatting") << "<p>alpha <b><i>beta</i></b> gamma</p>"
                                      << "beta" << false << "mnuFormatRemoveFormatting"
                                      << "<p>alpha beta gamma</p>";
   QTest::newRow("line break") << page << "beta" << true << "mnuInsertLineBreak"
                               << "<p>alpha <br>beta gamma</p>";
+  // The engine writes the spaces beside a line break it puts in as "&nbsp;" (they part words
+  // as spaces do).
   QTest::newRow("line break for selection") << page << "beta" << false << "mnuInsertLineBreak"
                                             << "<p>alpha&nbsp;<br>&nbsp;gamma</p>";
 }

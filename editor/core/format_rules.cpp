@@ -11,16 +11,6 @@ std::optional<FormatCommand> FindFormatCommand(std::string_view object_name) {
   return std::nullopt;
 }
 
-std::string WrapHtml(std::string_view tag, std::string_view selected_html) {
-  if (selected_html.empty()) return {};
-  std::string out;
-  out.reserve(selected_html.size() + 2 * tag.size() + 5);
-  out.append("<").append(tag).append(">");
-  out.append(selected_html);
-  out.append("</").append(tag).append(">");
-  return out;
-}
-
 std::string HtmlColor(uint32_t value) {
   char hex[7];
   std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(value & 0xFFFFFFu));

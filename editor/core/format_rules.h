@@ -16,7 +16,7 @@ enum class FormatAction {
   kRun,              // run the document command with the value (none when empty)
   kTextColor,        // ask for a colour, then run "ForeColor" with its HtmlColor
   kRemoveHighlight,  // run "BackColor" with the page colour setting
-  kWrap,             // put the selected HTML between the open and close tags, when any
+  kWrap,             // when text is selected and not yet so: run the command
   kAbsolute,         // toggle absolute position of the selected element
   kInsert,           // put the value's HTML in place of the selection
   kInsertDate,       // put today's date in place of the selection
@@ -27,7 +27,7 @@ struct FormatCommand {
   std::string_view object_name;  // toolbar button ("tb" + key) or menu entry
   FormatAction action;
   std::string_view command;  // the document command run (kRun, kTextColor, kRemoveHighlight)
-  std::string_view value;    // kRun: its value; kInsert: the HTML; kWrap: the element's tag
+  std::string_view value;    // kRun: its value; kInsert: the HTML
 };
 
 inline constexpr std::string_view kHighlightColor = "#FFFF80";
@@ -46,8 +46,8 @@ inline constexpr std::array<FormatCommand, 20> kFormatCommands = {{
     {"tbRightJustify", FormatAction::kRun, "JustifyRight", ""},
     {"mnuFormatHighlight", FormatAction::kRun, "BackColor", kHighlightColor},
     {"mnuFormatRemoveHighlight", FormatAction::kRemoveHighlight, "BackColor", ""},
-    {"mnuFormatSubscript", FormatAction::kWrap, "", "SUB"},
-    {"mnuFormatSuperscript", FormatAction::kWrap, "", "SUP"},
+    {"mnuFormatSubscript", FormatAction::kWrap, "Subscript", ""},
+    {"mnuFormatSuperscript", FormatAction::kWrap, "Superscript", ""},
     {"mnuFormatRemoveFormatting", FormatAction::kRun, "RemoveFormat", ""},
     {"mnuFormatAbsolute", FormatAction::kAbsolute, "AbsolutePosition", ""},
     {"mnuInsertLineBreak", FormatAction::kInsert, "", "<BR>"},
@@ -58,10 +58,6 @@ inline constexpr std::array<FormatCommand, 20> kFormatCommands = {{
 // The command of a toolbar button or menu entry; nothing for any other name (the toolbar's
 // other keys do nothing here).
 std::optional<FormatCommand> FindFormatCommand(std::string_view object_name);
-
-// The HTML a selection wrapped in `tag` becomes ("<SUB>" + html + "</SUB>"); empty when nothing
-// is selected, so that nothing is inserted.
-std::string WrapHtml(std::string_view tag, std::string_view selected_html);
 
 // An HTML colour text ("#RRGGBB") of a colour value in the Windows layout: red in the low byte,
 // green in the middle one and blue in the high one (255 is pure red). Bits above 24 are ignored.
