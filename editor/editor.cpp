@@ -10,7 +10,9 @@
 
 #include "editor/clipboard_commands.h"
 #include "editor/links.h"
+#include "editor/format_commands.h"
 #include "editor/core/edit_state.h"
+#include "editor/core/safe_html.h"
 #include "editor/core/save_page.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/qt_text.h"
@@ -44,6 +46,7 @@ Editor::Editor(EditorHost& host, QObject* parent) : QObject(parent), host_(host)
   controls.txtTitle->installEventFilter(this);
   clipboard_ = std::make_unique<ClipboardCommands>(*this);
   links_ = std::make_unique<LinkCommands>(*this);
+  format_ = std::make_unique<FormatCommands>(*this);
 }
 
 Editor::~Editor() = default;
@@ -222,7 +225,10 @@ bool Editor::SaveRec() {
   input.body_utf8 = body;
   input.title_utf8 = title;
 
-  const SaveDecision decision = DecideSave(input);
+  SaveDecision decision = DecideSave(input);
+  // Pasted HTML is cleaned as it comes in; this keeps anything that slipped past out of the
+  // stored page. A clean page passes byte for byte, and a page left unchanged is not written.
+  if (decision.text) decision.text = SafeHtml(*decision.text);
   EditPending = false;
   switch (decision.action) {
     case SaveAction::kNothing:

@@ -27,6 +27,7 @@ namespace quor {
 
 class ClipboardCommands;
 class LinkCommands;
+class FormatCommands;
 
 class Editor : public QObject {
   Q_OBJECT
@@ -93,6 +94,7 @@ class Editor : public QObject {
   EditorHost& host_;
   std::unique_ptr<ClipboardCommands> clipboard_;
   std::unique_ptr<LinkCommands> links_;
+  std::unique_ptr<FormatCommands> format_;
 };
 
 }  // namespace quor

@@ -83,6 +83,8 @@ class EditorHost {
   virtual void ShowTarget() = 0;
   // The reply of the dialog just closed (DialogText), as the window's dialogs share it.
   virtual void SetDialogText(const QString& text, const QString& text2) = 0;
+  // The page background colour setting (Remove Highlight paints it behind the selection).
+  virtual QString PageColor() const { return QStringLiteral("white"); }
 };
 
 }  // namespace quor

@@ -66,11 +66,19 @@ window.QuorBrowser = (function () {
     return r && body() && body().contains(r.commonAncestorContainer);
   }
 
-  // Done on the range itself rather than by the editor's "insertHTML", which rewrites markup
-  // (a SUB element would come back as a styled SPAN).
+  // While editing, fragments go in through the engine's own "insertHTML", so that its Undo
+  // (Ctrl+Z) takes them back like typing. A page only being viewed has no editing history: there
+  // the fragment is put in place on the range itself, at the end of the body when no caret is
+  // in it.
   function insertHtml(html) {
     var r = currentRange();
     if (!body()) return false;
+    if (editable() && insideBody(r)) {
+      // The engine's "insertHTML" of a lone line break splits the paragraph; its own line
+      // break command puts a BR in place, as typing Shift+Enter does.
+      var command = /^\s*<br\s*\/?>\s*$/i.test(html) ? 'insertLineBreak' : 'insertHTML';
+      if (document.execCommand(command, false, html)) return true;
+    }
     if (!insideBody(r)) {
       r = document.createRange();
       r.selectNodeContents(body());
@@ -88,6 +96,59 @@ window.QuorBrowser = (function () {
     }
     return true;
   }
+
+  // ---- Pasted and dropped HTML ----
+  // What comes in from elsewhere keeps no scripts, embedded frames or objects, event handlers or
+  // script addresses: the stored page must stay inert wherever it is shown or exported.
+  var kRemovedTags = 'script, iframe, object, embed';
+  var kAddressAttributes = /^(href|src|action|formaction|xlink:href|data|lowsrc|dynsrc|background|poster|cite|longdesc)$/i;
+
+  function scriptAddress(value) {
+    var a = String(value).replace(/[\u0000-\u0020]/g, '').toLowerCase();
+    return a.indexOf('javascript:') === 0 || a.indexOf('vbscript:') === 0;
+  }
+
+  function safeFragment(html) {
+    // A template's content is inert: nothing in it loads or runs while it is cleaned.
+    var t = document.createElement('template');
+    t.innerHTML = html;
+    var removed = t.content.querySelectorAll(kRemovedTags);
+    for (var i = 0; i < removed.length; i++) {
+      if (removed[i].parentNode) removed[i].parentNode.removeChild(removed[i]);
+    }
+    var all = t.content.querySelectorAll('*');
+    for (var j = 0; j < all.length; j++) {
+      var e = all[j];
+      for (var k = e.attributes.length - 1; k >= 0; k--) {
+        var a = e.attributes[k];
+        if (/^on/i.test(a.name) || (kAddressAttributes.test(a.name) && scriptAddress(a.value))) {
+          e.removeAttribute(a.name);
+        }
+      }
+    }
+    return t.innerHTML;
+  }
+
+  var dragging_inside = false;  // a drag that started on this page moves its own (clean) HTML
+  document.addEventListener('dragstart', function () { dragging_inside = true; }, true);
+  document.addEventListener('dragend', function () { dragging_inside = false; }, true);
+
+  function onPasteOrDrop(ev) {
+    if (!editable()) return;
+    if (ev.type === 'drop' && dragging_inside) return;
+    var data = ev.type === 'drop' ? ev.dataTransfer : ev.clipboardData;
+    var html = data ? data.getData('text/html') : '';
+    if (!html) return;  // plain text and files: the engine's own handling is safe
+    ev.preventDefault();
+    ev.stopPropagation();
+    if (ev.type === 'drop') {
+      var at = document.caretRangeFromPoint(ev.clientX, ev.clientY);
+      if (at) selectRange(at);
+    }
+    document.execCommand('insertHTML', false, safeFragment(html));
+  }
+  document.addEventListener('paste', onPasteOrDrop, true);
+  document.addEventListener('drop', onPasteOrDrop, true);
 
   // ---- Absolute position and dragging ----
 
@@ -373,6 +434,7 @@ window.QuorBrowser = (function () {
   }
 
   return {
+    safeFragment: safeFragment,
     bodyHtml: function () { return body() ? body().innerHTML : ''; },
     // A new body is a new page: it is shown from the top, wherever the last one was scrolled.
     setBodyHtml: function (html) {

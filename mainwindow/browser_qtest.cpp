@@ -302,12 +302,20 @@ void BrowserTest::InsertHtmlReplacesSelectionOrAppends() {
   QVERIFY(browser_->SetDesignMode(true));
   QVERIFY(browser_->FindInPage("two", FindOptions{.from_top = true}));
   QCOMPARE(browser_->SelectedHtml(), QString("two"));
-  QVERIFY(browser_->InsertHTML("<sub>" + browser_->SelectedHtml() + "</sub>"));
-  QCOMPARE(browser_->BodyHtml(), QString("<p>one <sub>two</sub></p><i>end</i>"));
-  QCOMPARE(browser_->SelectedElementTag(), QString("P"));
+  // While editing, the engine's own editing puts the fragment in (so that its Undo takes it
+  // back), in its own form: the space before it becomes "&nbsp;".
+  QVERIFY(browser_->InsertHTML("<b>" + browser_->SelectedHtml() + "</b>"));
+  QCOMPARE(browser_->BodyHtml(), QString("<p>one&nbsp;<b>two</b></p><i>end</i>"));
+  QVERIFY(browser_->ExecCommand("Undo"));
+  QTRY_COMPARE(browser_->BodyHtml(), QString("<p>one two</p><i>end</i>"));
+  QVERIFY(browser_->FindInPage("two", FindOptions{.from_top = true}));
+  QVERIFY(browser_->InsertHTML("<b>" + browser_->SelectedHtml() + "</b>"));
+  // The caret stays at the end of what went in, where typing goes on in its style.
+  QCOMPARE(browser_->SelectionType(), QString("None"));
+  QCOMPARE(browser_->SelectedElementTag(), QString("B"));
 
   QVERIFY(browser_->SelectAll());
-  QCOMPARE(browser_->SelectedText(), QString("one twoend"));
+  QCOMPARE(browser_->SelectedText(), QString("one\u00A0twoend"));
   QVERIFY(browser_->CollapseSelection(true));
   QCOMPARE(browser_->SelectionType(), QString("None"));
 }

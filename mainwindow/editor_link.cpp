@@ -44,4 +44,6 @@ void MainForm::UpdateWordIndex(const std::string& commands) { Engine().SendComma
 
 void MainForm::LetEventsRun() { QCoreApplication::processEvents(); }
 
+QString MainForm::PageColor() const { return FromCp1252(settings.PageColor); }
+
 }  // namespace quor

@@ -325,6 +325,7 @@ class MainForm : public QMainWindow,
   void UpdateWordIndex(const std::string& commands) override;
   void LetEventsRun() override;
   QString& LinkTarget() override { return Target; }
+  QString PageColor() const override;
 
   StartOptions options_;
   std::unique_ptr<QTemporaryDir> exchange_dir_;  // ExchangeDir of a read-only notebook

@@ -144,10 +144,41 @@ void Paint(QPainter& p, int number) {
   }
 }
 
-}  // namespace
+// The desktop icon theme's names for the pictures it has; the others are always painted.
+const char* ThemeName(int number) {
+  switch (number) {
+    case 2:
+      return "format-text-bold";
+    case 3:
+      return "format-text-italic";
+    case 4:
+      return "format-text-underline";
+    case 5:
+      return "format-text-color";
+    case 6:
+      return "format-list-ordered";
+    case 7:
+      return "format-list-unordered";
+    case 8:
+      return "format-indent-less";
+    case 9:
+      return "format-indent-more";
+    case 10:
+      return "format-justify-left";
+    case 11:
+      return "format-justify-center";
+    case 12:
+      return "format-justify-right";
+    case 13:
+      return "insert-link";
+    case 17:
+      return "edit-find";
+    default:
+      return nullptr;
+  }
+}
 
-QIcon ToolbarPicture(int number) {
-  if (number < 1 || number > kToolbarPictureCount) return {};
+QIcon PaintedPicture(int number) {
   QPixmap pixmap(kSize, kSize);
   pixmap.fill(Qt::transparent);
   {
@@ -156,6 +187,17 @@ QIcon ToolbarPicture(int number) {
     Paint(p, number);
   }
   return QIcon(pixmap);
+}
+
+}  // namespace
+
+QIcon ToolbarPicture(int number) {
+  if (number < 1 || number > kToolbarPictureCount) return {};
+  const char* name = ThemeName(number);
+  // The desktop's own pictures where its theme has them, so the toolbar matches the other
+  // programs; the painted ones stand in for the rest and where there is no theme.
+  if (name) return QIcon::fromTheme(QString::fromLatin1(name), PaintedPicture(number));
+  return PaintedPicture(number);
 }
 
 }  // namespace quor

@@ -1,7 +1,8 @@
-// The pictures of the main window's toolbar buttons, painted at run time so that the program needs
-// no icon theme. Picture numbers follow the toolbar's image list: 1 and 16 the released and
-// pressed "Edit" button, 2 to 15 bold, italic, underline, colour, numbers, bullets, outdent,
-// indent, left, centre, right, link, unlink, target, 17 "Search".
+// The pictures of the main window's toolbar buttons: the desktop icon theme's where it has them,
+// else painted at run time, so that the program needs no icon theme. Picture numbers follow the
+// toolbar's image list: 1 and 16 the released and pressed "Edit" button, 2 to 15 bold, italic,
+// underline, colour, numbers, bullets, outdent, indent, left, centre, right, link, unlink, target,
+// 17 "Search".
 #pragma once
 
 #include <QIcon>
