@@ -18,6 +18,7 @@ namespace quor {
 
 class Browser;
 class QuorDB;
+struct Settings;
 
 // The window's controls that editing works with or switches.
 struct EditorControls {
@@ -74,6 +75,11 @@ class EditorHost {
   virtual void UpdateWordIndex(const std::string& commands) = 0;
   // Lets pending window events run.
   virtual void LetEventsRun() = 0;
+
+  // The user's settings (TableLabels, the page style), kept in the settings file.
+  virtual Settings& UserSettings() = 0;
+  // DialogText (and its second part): what the last modal dialog handed back.
+  virtual void SetDialogText(const QString& text, const QString& text2) = 0;
 };
 
 }  // namespace quor
