@@ -29,6 +29,7 @@ InsertTableDlg::InsertTableDlg(bool labels, QWidget* parent) : QDialog(parent) {
   SetHelpContext(this, kHelpTable);
 
   Rows = Named(new QLineEdit(QStringLiteral("2"), this), "Rows");
+  Rows->selectAll();  // a number typed at once replaces it
   Cols = Named(new QLineEdit(QStringLiteral("3"), this), "Cols");
   TableCaption = Named(new QLineEdit(this), "TableCaption");
   chkBorder = Named(new QCheckBox(QStringLiteral("Border?"), this), "chkBorder");

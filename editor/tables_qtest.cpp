@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <functional>
 
 #include "editor/core/edit_state.h"
@@ -208,6 +209,13 @@ void TablesTest::DialogOpensWithItsValues() {
                              "OkCmd", "CancelCmd", "cmdHelp"}) {
       QVERIFY2(d->findChild<QWidget*>(name), name);
     }
+    // Help opens the dialog's topic beside it.
+    QTest::mouseClick(d->cmdHelp, Qt::LeftButton);
+    QVERIFY(quor::HelpWindow());
+    auto* viewer = quor::HelpWindow()->findChild<QTextBrowser*>("txtHelp");
+    QVERIFY(viewer && viewer->source().toLocalFile().endsWith("topic2214.htm"));
+    QVERIFY(d->isVisible());
+    quor::CloseHelp();
     // The fields typed last time are not kept: every opening starts afresh.
     d->Rows->setText("7");
     QTest::mouseClick(d->CancelCmd, Qt::LeftButton);
