@@ -14,6 +14,7 @@
 #include "editor/core/edit_state.h"
 #include "editor/core/safe_html.h"
 #include "editor/core/save_page.h"
+#include "editor/tables.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
@@ -47,6 +48,7 @@ Editor::Editor(EditorHost& host, QObject* parent) : QObject(parent), host_(host)
   clipboard_ = std::make_unique<ClipboardCommands>(*this);
   links_ = std::make_unique<LinkCommands>(*this);
   format_ = std::make_unique<FormatCommands>(*this);
+  tables_ = std::make_unique<TableCommands>(*this);
 }
 
 Editor::~Editor() = default;

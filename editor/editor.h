@@ -28,6 +28,7 @@ namespace quor {
 class ClipboardCommands;
 class LinkCommands;
 class FormatCommands;
+class TableCommands;
 
 class Editor : public QObject {
   Q_OBJECT
@@ -95,6 +96,7 @@ class Editor : public QObject {
   std::unique_ptr<ClipboardCommands> clipboard_;
   std::unique_ptr<LinkCommands> links_;
   std::unique_ptr<FormatCommands> format_;
+  std::unique_ptr<TableCommands> tables_;
 };
 
 }  // namespace quor

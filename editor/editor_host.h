@@ -18,6 +18,7 @@ namespace quor {
 
 class Browser;
 class QuorDB;
+struct Settings;
 
 // The window's controls that editing works with or switches.
 struct EditorControls {
@@ -85,6 +86,8 @@ class EditorHost {
   virtual void SetDialogText(const QString& text, const QString& text2) = 0;
   // The page background colour setting (Remove Highlight paints it behind the selection).
   virtual QString PageColor() const { return QStringLiteral("white"); }
+  // The user's settings (TableLabels, the page style), kept in the settings file.
+  virtual Settings& UserSettings() = 0;
 };
 
 }  // namespace quor
