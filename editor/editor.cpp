@@ -11,6 +11,8 @@
 #include "editor/clipboard_commands.h"
 #include "editor/core/edit_state.h"
 #include "editor/core/save_page.h"
+#include "editor/find_command.h"
+#include "editor/page_style.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
@@ -42,6 +44,8 @@ Editor::Editor(EditorHost& host, QObject* parent) : QObject(parent), host_(host)
   connect(controls.Web1, &Browser::GotFocus, this, [this] { BrowserHadFocus = true; });
   controls.txtTitle->installEventFilter(this);
   clipboard_ = std::make_unique<ClipboardCommands>(*this);
+  page_style_ = std::make_unique<PageStyleCommands>(*this);
+  find_ = std::make_unique<FindCommand>(*this);
 }
 
 Editor::~Editor() = default;

@@ -26,6 +26,8 @@ class QAction;
 namespace quor {
 
 class ClipboardCommands;
+class FindCommand;
+class PageStyleCommands;
 
 class Editor : public QObject {
   Q_OBJECT
@@ -91,6 +93,8 @@ class Editor : public QObject {
 
   EditorHost& host_;
   std::unique_ptr<ClipboardCommands> clipboard_;
+  std::unique_ptr<PageStyleCommands> page_style_;
+  std::unique_ptr<FindCommand> find_;
 };
 
 }  // namespace quor

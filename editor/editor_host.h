@@ -18,6 +18,7 @@ namespace quor {
 
 class Browser;
 class QuorDB;
+struct Settings;
 
 // The window's controls that editing works with or switches.
 struct EditorControls {
@@ -74,6 +75,14 @@ class EditorHost {
   virtual void UpdateWordIndex(const std::string& commands) = 0;
   // Lets pending window events run.
   virtual void LetEventsRun() = 0;
+
+  // Page style and find on the page.
+  virtual Settings& UserSettings() = 0;  // PageFace, PageFontSize, PageColor
+  // A notebook page that is shown is shown again with the page style now in force (the blank
+  // page loaded again, ShowRec); any other page stays as it is.
+  virtual void ShowPageAgain() = 0;
+  virtual QString& LastFindText() = 0;  // FindText, kept for the run
+  virtual void SetDialogText(const QString& text, const QString& text2) = 0;
 };
 
 }  // namespace quor

@@ -324,6 +324,8 @@ class MainForm : public QMainWindow,
   void AddToHistory(int32_t rn, const std::string& title) override { AddQuorToMRU(rn, title); }
   void UpdateWordIndex(const std::string& commands) override;
   void LetEventsRun() override;
+  void ShowPageAgain() override;
+  QString& LastFindText() override { return FindText; }
 
   StartOptions options_;
   std::unique_ptr<QTemporaryDir> exchange_dir_;  // ExchangeDir of a read-only notebook
