@@ -15,6 +15,8 @@
 #include "editor/core/safe_html.h"
 #include "editor/core/save_page.h"
 #include "editor/tables.h"
+#include "editor/find_command.h"
+#include "editor/page_style.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
@@ -49,6 +51,8 @@ Editor::Editor(EditorHost& host, QObject* parent) : QObject(parent), host_(host)
   links_ = std::make_unique<LinkCommands>(*this);
   format_ = std::make_unique<FormatCommands>(*this);
   tables_ = std::make_unique<TableCommands>(*this);
+  page_style_ = std::make_unique<PageStyleCommands>(*this);
+  find_ = std::make_unique<FindCommand>(*this);
 }
 
 Editor::~Editor() = default;

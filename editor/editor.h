@@ -29,6 +29,8 @@ class ClipboardCommands;
 class LinkCommands;
 class FormatCommands;
 class TableCommands;
+class FindCommand;
+class PageStyleCommands;
 
 class Editor : public QObject {
   Q_OBJECT
@@ -97,6 +99,8 @@ class Editor : public QObject {
   std::unique_ptr<LinkCommands> links_;
   std::unique_ptr<FormatCommands> format_;
   std::unique_ptr<TableCommands> tables_;
+  std::unique_ptr<PageStyleCommands> page_style_;
+  std::unique_ptr<FindCommand> find_;
 };
 
 }  // namespace quor

@@ -45,5 +45,12 @@ void MainForm::UpdateWordIndex(const std::string& commands) { Engine().SendComma
 void MainForm::LetEventsRun() { QCoreApplication::processEvents(); }
 
 QString MainForm::PageColor() const { return FromCp1252(settings.PageColor); }
+// After Page > Options: a notebook page is shown again at once with the new style, and the next
+// switch into or out of edit mode adds the style again.
+void MainForm::ShowPageAgain() {
+  if (PageSource != kPageDatabase) return;
+  LoadBlankPage();
+  ShowRec();
+}
 
 }  // namespace quor

@@ -326,6 +326,8 @@ class MainForm : public QMainWindow,
   void LetEventsRun() override;
   QString& LinkTarget() override { return Target; }
   QString PageColor() const override;
+  void ShowPageAgain() override;
+  QString& LastFindText() override { return FindText; }
 
   StartOptions options_;
   std::unique_ptr<QTemporaryDir> exchange_dir_;  // ExchangeDir of a read-only notebook

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "editor/core/links.h"
+#include "editor/core/page_style.h"
 #include "editor/editor.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/core/list_pages.h"
@@ -228,17 +229,12 @@ void MainForm::WaitUntilReady() {
 
 void MainForm::AddStyle() {
   WaitUntilReady();
-  const QString face = FromCp1252(settings.PageFace);
-  const QString size = FromCp1252(settings.PageFontSize);
-  const QString color = FromCp1252(settings.PageColor);
-  const int refused = Web1->AddStyleSheet({
-      {QStringLiteral("BODY"), QStringLiteral("background-color:") + color},
-      {QStringLiteral("BODY"), QStringLiteral("font-family:") + face},
-      {QStringLiteral("BODY"), QStringLiteral("font-size:") + size + QStringLiteral("px")},
-      {QStringLiteral("TD"), QStringLiteral("font-family:") + face},
-      {QStringLiteral("TD"), QStringLiteral("font-size:") + size + QStringLiteral("px")},
-  });
-  if (refused != -1) ShowWarning(QStringLiteral("Error in page options"));
+  std::vector<std::pair<QString, QString>> rules;
+  for (const StyleRule& rule :
+       PageStyleRules(settings.PageFace, settings.PageFontSize, settings.PageColor)) {
+    rules.emplace_back(FromCp1252(rule.selector), FromCp1252(rule.declaration));
+  }
+  if (Web1->AddStyleSheet(rules) != -1) ShowWarning(QString::fromLatin1(kStyleRefusedMessage));
 }
 
 void MainForm::SetNextPrev() {
