@@ -11,6 +11,7 @@
 #include "editor/clipboard_commands.h"
 #include "editor/core/edit_state.h"
 #include "editor/core/save_page.h"
+#include "editor/spell_check.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
@@ -42,6 +43,7 @@ Editor::Editor(EditorHost& host, QObject* parent) : QObject(parent), host_(host)
   connect(controls.Web1, &Browser::GotFocus, this, [this] { BrowserHadFocus = true; });
   controls.txtTitle->installEventFilter(this);
   clipboard_ = std::make_unique<ClipboardCommands>(*this);
+  spelling_ = std::make_unique<SpellCheck>(*this);
 }
 
 Editor::~Editor() = default;

@@ -26,6 +26,7 @@ class QAction;
 namespace quor {
 
 class ClipboardCommands;
+class SpellCheck;
 
 class Editor : public QObject {
   Q_OBJECT
@@ -91,6 +92,7 @@ class Editor : public QObject {
 
   EditorHost& host_;
   std::unique_ptr<ClipboardCommands> clipboard_;
+  std::unique_ptr<SpellCheck> spelling_;
 };
 
 }  // namespace quor
