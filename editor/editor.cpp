@@ -17,6 +17,7 @@
 #include "editor/tables.h"
 #include "editor/find_command.h"
 #include "editor/page_style.h"
+#include "editor/spell_check.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
@@ -53,6 +54,7 @@ Editor::Editor(EditorHost& host, QObject* parent) : QObject(parent), host_(host)
   tables_ = std::make_unique<TableCommands>(*this);
   page_style_ = std::make_unique<PageStyleCommands>(*this);
   find_ = std::make_unique<FindCommand>(*this);
+  spelling_ = std::make_unique<SpellCheck>(*this);
 }
 
 Editor::~Editor() = default;

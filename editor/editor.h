@@ -31,6 +31,7 @@ class FormatCommands;
 class TableCommands;
 class FindCommand;
 class PageStyleCommands;
+class SpellCheck;
 
 class Editor : public QObject {
   Q_OBJECT
@@ -101,6 +102,7 @@ class Editor : public QObject {
   std::unique_ptr<TableCommands> tables_;
   std::unique_ptr<PageStyleCommands> page_style_;
   std::unique_ptr<FindCommand> find_;
+  std::unique_ptr<SpellCheck> spelling_;
 };
 
 }  // namespace quor

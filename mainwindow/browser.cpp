@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
@@ -204,6 +205,17 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
     // Only the editing entries: the engine's own menu would offer Back, Reload and page
     // source views that bypass the notebook's history.
     QMenu menu(this);
+    // A misspelt word under the mouse: the engine's suggestions replace it.
+    if (const auto [word, suggestions] = ContextMenuSpelling(); !word.isEmpty()) {
+      for (const QString& suggestion : suggestions) {
+        connect(menu.addAction(suggestion), &QAction::triggered, this,
+                [this, suggestion] { page_->replaceMisspelledWord(suggestion); });
+      }
+      if (suggestions.isEmpty()) {
+        menu.addAction(QStringLiteral("(No suggestions)"))->setEnabled(false);
+      }
+      menu.addSeparator();
+    }
     menu.addAction(page_->action(QWebEnginePage::Cut));
     menu.addAction(page_->action(QWebEnginePage::Copy));
     menu.addAction(page_->action(QWebEnginePage::Paste));
@@ -211,6 +223,19 @@ Browser::Browser(QWidget* parent) : QWidget(parent) {
     menu.addAction(page_->action(QWebEnginePage::SelectAll));
     menu.exec(view_->mapToGlobal(at));
   });
+}
+
+void Browser::SetSpellCheck(const QStringList& languages) {
+  profile_->setSpellCheckLanguages(languages);
+  profile_->setSpellCheckEnabled(!languages.isEmpty());
+}
+
+bool Browser::SpellCheckOn() const { return profile_->isSpellCheckEnabled(); }
+
+std::pair<QString, QStringList> Browser::ContextMenuSpelling() const {
+  const QWebEngineContextMenuRequest* request = view_->lastContextMenuRequest();
+  if (!request || !request->isContentEditable() || request->misspelledWord().isEmpty()) return {};
+  return {request->misspelledWord(), request->spellCheckerSuggestions()};
 }
 
 Browser::~Browser() {

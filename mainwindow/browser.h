@@ -188,6 +188,16 @@ class Browser : public QWidget {
   // Returns false when not found (the selection then stays as it was).
   bool FindInPage(const QString& text, const FindOptions& options = FindOptions());
 
+  // ---- Spelling ----
+  // Underlines misspelt words in editable content with the engine's dictionaries `languages`
+  // ("en-US"); an empty list switches checking off. The context menu then offers the engine's
+  // suggestions for the word under the mouse.
+  void SetSpellCheck(const QStringList& languages);
+  bool SpellCheckOn() const;
+  // The misspelt word the last context menu was opened on in editable content, with the
+  // engine's suggestions for it; an empty word when the menu was opened anywhere else.
+  std::pair<QString, QStringList> ContextMenuSpelling() const;
+
   // ---- Print and save ----
   // Shows the print dialog owned by `parent` (objectName "dlgPrint") and prints the document, to
   // a printer or to the PDF file chosen there; false when cancelled or printing failed.

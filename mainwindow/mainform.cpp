@@ -235,6 +235,8 @@ void MainForm::BuildMenus() {
   AddAction(edit, QStringLiteral("mnuEditCopy"), QStringLiteral("&Copy"));
   AddAction(edit, QStringLiteral("mnuEditPaste"), QStringLiteral("&Paste"));
   AddAction(edit, QStringLiteral("mnuEditSelectAll"), QStringLiteral("Select &All"));
+  edit->addSeparator();
+  AddAction(edit, QStringLiteral("mnuEditSpelling"), QStringLiteral("Check &Spelling"));
 
   QMenu* search = add_menu(QStringLiteral("mnuSearch"), QStringLiteral("&Search"));
   AddAction(search, QStringLiteral("mnuSearchWords"), QStringLiteral("Find &Words..."),

@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
+  # the spelling dictionary, converted for the browser engine at build time
+  hunspell-en-us
   qt6-webchannel-dev
   qt6-tools-dev-tools libgl-dev
   libsodium-dev libgtest-dev libgmock-dev
