@@ -818,7 +818,10 @@ void MainFormTest::PasswordKeepsCharactersWindows1252Lacks() {
   form->rdrec(rn, true);
   QCOMPARE(form->db->Key(), opens ? kSecret : kHome);
   QCOMPARE(BodyText().contains("The secret text"), opens);
-  QCOMPARE(Texts(MessageKind::kWarning), opens ? QStringList{} : QStringList{"Wrong password."});
+  // A password that does not open it asks whether to try again (answered No here).
+  QVERIFY(Texts(MessageKind::kWarning).isEmpty());
+  QCOMPARE(Texts(MessageKind::kQuestion),
+           opens ? QStringList{} : QStringList{"Wrong password.\r\n\r\nTry again?"});
 }
 
 void MainFormTest::BackOverPagesListPageAndMissingFile() {

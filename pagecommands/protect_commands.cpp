@@ -38,8 +38,8 @@ ProtectCommands::ProtectCommands(PageCommandsHost& host, QObject* parent)
   Hook(host_, this, "mnuPageEncrypt", [this] { Encrypt(); });
 }
 
-ShownPage ProtectCommands::PageOf(PageCommandsHost& host) {
-  ShownPage page;
+PageState ProtectCommands::PageOf(PageCommandsHost& host) {
+  PageState page;
   page.page_source = host.ShownPageSource();
   if (const QuorDB* db = host.Notebook()) {
     page.key = db->Key();
@@ -108,7 +108,7 @@ void ProtectCommands::Encrypt() {
     ShowWarning(FromCp1252(e.what()));
     return;
   }
-  db->SetPassword(ToCp1252(password));
+  db->SetPassword(PasswordToCp1252(password));
   host_.SetDialogText(QString(), QString());  // the password is kept nowhere else
   db->SetEncrypted(true);
   // Every word of the page leaves the index; storing the page brings its title's words back.

@@ -9,7 +9,7 @@
 
 namespace quor {
 
-struct ShownPage;
+struct PageState;
 
 class ProtectCommands : public QObject {
   Q_OBJECT
@@ -23,7 +23,7 @@ class ProtectCommands : public QObject {
   void Encrypt();
 
   // The shown page as the commands see it.
-  static ShownPage PageOf(PageCommandsHost& host);
+  static PageState PageOf(PageCommandsHost& host);
 
  private:
   PageCommandsHost& host_;

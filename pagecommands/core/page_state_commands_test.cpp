@@ -12,7 +12,7 @@ using namespace std::chrono;
 
 enum class Command { kProtect, kUnprotect, kMakeHome, kEncrypt, kSetReminder, kClearReminder };
 
-std::optional<CommandMessage> Refusal(Command command, const ShownPage& page) {
+std::optional<CommandMessage> Refusal(Command command, const PageState& page) {
   switch (command) {
     case Command::kProtect:
       return ProtectRefusal(page);
@@ -31,16 +31,16 @@ std::optional<CommandMessage> Refusal(Command command, const ShownPage& page) {
 }
 
 TEST(PageStateCommandsTest, EachCommandRefusesWithTheMessageOfTheState) {
-  const ShownPage stored{2, 5, false, false, false};
-  const ShownPage web{1, 5, false, false, false};
-  const ShownPage none{3, 0, false, false, false};
-  const ShownPage fresh{2, 0, false, false, false};
-  const ShownPage locked{2, 5, true, false, false};
-  const ShownPage sealed{2, 5, false, true, false};
-  const ShownPage home{2, 1, false, false, true};
+  const PageState stored{2, 5, false, false, false};
+  const PageState web{1, 5, false, false, false};
+  const PageState none{3, 0, false, false, false};
+  const PageState fresh{2, 0, false, false, false};
+  const PageState locked{2, 5, true, false, false};
+  const PageState sealed{2, 5, false, true, false};
+  const PageState home{2, 1, false, false, true};
   struct Case {
     const char* state;
-    ShownPage page;
+    PageState page;
     Command command;
     const char* message;  // null: the command goes ahead
   };

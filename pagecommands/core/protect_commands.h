@@ -38,7 +38,7 @@ inline constexpr char kNewPasswordMode[] = "2";
 inline constexpr char kOpenPageMode[] = "1";
 
 // What the commands look at of the shown page.
-struct ShownPage {
+struct PageState {
   int page_source = 2;  // 2: a notebook page
   int32_t key = 0;      // 0: a new page not stored yet
   bool is_protected = false;
@@ -48,10 +48,10 @@ struct ShownPage {
 
 // Each gives the refusal for the page (a warning, the page unchanged), or nothing when the
 // command goes ahead.
-std::optional<CommandMessage> ProtectRefusal(const ShownPage& page);
-std::optional<CommandMessage> UnprotectRefusal(const ShownPage& page);
-std::optional<CommandMessage> MakeHomeRefusal(const ShownPage& page);
-std::optional<CommandMessage> EncryptRefusal(const ShownPage& page);
+std::optional<CommandMessage> ProtectRefusal(const PageState& page);
+std::optional<CommandMessage> UnprotectRefusal(const PageState& page);
+std::optional<CommandMessage> MakeHomeRefusal(const PageState& page);
+std::optional<CommandMessage> EncryptRefusal(const PageState& page);
 
 // The password dialog's check of OK: two entries that differ are refused before their length;
 // `characters` is the length of the first entry in characters. Nothing when it is accepted.
