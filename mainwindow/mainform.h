@@ -167,8 +167,8 @@ class MainForm : public QMainWindow,
   TitleRecord ReadTitleRecord(int32_t rn) override;
   bool rdrn(int32_t rn);
   void ShowRec();
-  // Asks the shown record's password (ask_password) and decrypts it; false when cancelled or
-  // wrong ("Wrong password." shown).
+  // Asks the shown record's password (ask_password) and decrypts it; false when cancelled, or
+  // after a wrong password when the user chose not to try again ("Wrong password." asks).
   bool OpenEncryptedPage();
   void LoadBlankPage();
   bool OnBlankPage() const;
@@ -249,6 +249,14 @@ class MainForm : public QMainWindow,
   // The notebook's word index engine, made at its first use.
   WordEngine& Engine() override;
   void SetDialogText(const QString& text, const QString& text2) override;
+  // Protection, encryption, reminder dates and page information (page_state_link.cpp).
+  int ShownPageSource() const override { return PageSource; }
+  QString ShownLocation() const override;
+  bool SaveShownPage() override { return SaveRec(); }
+  void LeaveDesignMode() override;
+  void SetEditState(int state) override { ChangeEditState(state); }
+  void MarkShownPageChanged() override;
+  MRUlist& Reminders() override { return ReminderList; }
 
   // The window's placement in twips, as the settings file keeps it.
   void PlaceWindow();

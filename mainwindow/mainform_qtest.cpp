@@ -719,7 +719,8 @@ void MainFormTest::EncryptedPageAsksPassword_data() {
   QTest::addColumn<int>("page");
   QTest::addColumn<QStringList>("warnings");
   QTest::newRow("right password") << kPassword << kSecret << QStringList{};
-  QTest::newRow("wrong password") << "guess" << kHome << QStringList{"Wrong password."};
+  // A wrong password asks whether to try again; No goes back to the home page.
+  QTest::newRow("wrong password") << "guess" << kHome << QStringList{};
   QTest::newRow("cancelled") << "" << kHome << QStringList{};
 }
 
@@ -742,6 +743,8 @@ void MainFormTest::EncryptedPageAsksPassword() {
   QCOMPARE(form->db->Key(), page);
   QCOMPARE(rn, page);
   QCOMPARE(Texts(MessageKind::kWarning), warnings);
+  QCOMPARE(Texts(MessageKind::kQuestion),
+           answer == "guess" ? QStringList{"Wrong password.\r\n\r\nTry again?"} : QStringList{});
   QCOMPARE(BodyText().contains("The secret text"), page == kSecret);
   QVERIFY(form->DialogText.isEmpty());
 }
@@ -815,7 +818,10 @@ void MainFormTest::PasswordKeepsCharactersWindows1252Lacks() {
   form->rdrec(rn, true);
   QCOMPARE(form->db->Key(), opens ? kSecret : kHome);
   QCOMPARE(BodyText().contains("The secret text"), opens);
-  QCOMPARE(Texts(MessageKind::kWarning), opens ? QStringList{} : QStringList{"Wrong password."});
+  // A password that does not open it asks whether to try again (answered No here).
+  QVERIFY(Texts(MessageKind::kWarning).isEmpty());
+  QCOMPARE(Texts(MessageKind::kQuestion),
+           opens ? QStringList{} : QStringList{"Wrong password.\r\n\r\nTry again?"});
 }
 
 void MainFormTest::BackOverPagesListPageAndMissingFile() {

@@ -17,6 +17,7 @@
 #include "mainwindow/mainform.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
+#include "pagecommands/core/protect_commands.h"
 #include "store/notebook_recovery.h"
 
 namespace quor {
@@ -100,15 +101,22 @@ bool MainForm::OpenEncryptedPage() {
   DialogText2 = TitleFromCp1252(db->Title());
   DialogText = ask_password ? ask_password(DialogText2) : QString();
   bool opened = false;
+  bool again = false;
   if (!DialogText.isEmpty()) {
     try {
       db->Decrypt(PasswordToCp1252(DialogText), ToCp1252(DialogText));
       opened = true;
     } catch (const QuorError& e) {
-      ShowWarning(FromCp1252(e.what()));
+      // A wrong password may be typed again; going back leaves the page unopened.
+      if (std::string_view(e.what()) == kWrongPassword) {
+        again = AskYesNo(QString::fromLatin1(kWrongPasswordTryAgain));
+      } else {
+        ShowWarning(FromCp1252(e.what()));
+      }
     }
   }
   DialogText.clear();
+  if (again) return OpenEncryptedPage();
   return opened;
 }
 

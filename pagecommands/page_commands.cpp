@@ -7,6 +7,8 @@
 #include "mainwindow/quorw.h"
 #include "pagecommands/core/mark_commands.h"
 #include "pagecommands/frmnumber.h"
+#include "pagecommands/protect_commands.h"
+#include "pagecommands/reminder_commands.h"
 
 namespace quor {
 
@@ -15,7 +17,11 @@ PageCommands::PageCommands(PageCommandsHost& host) : host_(host) {
   Connect("mnuPageUnmark", &PageCommands::Unmark);
   Connect("mnuPageUnmarkAll", &PageCommands::UnmarkAll);
   Connect("mnuPageUnmarkByNumber", &PageCommands::UnmarkByNumber);
+  protect_ = std::make_unique<ProtectCommands>(host_);
+  reminders_ = std::make_unique<ReminderCommands>(host_);
 }
+
+PageCommands::~PageCommands() = default;
 
 void PageCommands::Connect(const char* name, void (PageCommands::*handler)()) {
   QAction* action = host_.Action(QString::fromUtf8(name));

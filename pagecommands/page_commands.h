@@ -2,23 +2,30 @@
 // their dialogs. The window builds one with itself as host; the commands connect their menu
 // entries themselves.
 //
+// Protect, Unprotect, Make Home Page and Encrypt are in protect_commands.h; Set Reminder Date,
+// Clear Reminder Date and Information in reminder_commands.h.
+//
 // Marks: Page > Mark, Unmark, Unmark All, Unmark By Number (frmNumber). What each command
 // says for the state it finds is decided in pagecommands/core/mark_commands.h.
 #pragma once
 
 #include <QObject>
+#include <memory>
 
 #include "pagecommands/page_commands_host.h"
 
 namespace quor {
 
 struct CommandMessage;
+class ProtectCommands;
+class ReminderCommands;
 
 class PageCommands : public QObject {
   Q_OBJECT
 
  public:
   explicit PageCommands(PageCommandsHost& host);
+  ~PageCommands() override;
 
   void Mark();
   void Unmark();
@@ -34,6 +41,8 @@ class PageCommands : public QObject {
   void Show(const CommandMessage& message);
 
   PageCommandsHost& host_;
+  std::unique_ptr<ProtectCommands> protect_;
+  std::unique_ptr<ReminderCommands> reminders_;
 };
 
 }  // namespace quor

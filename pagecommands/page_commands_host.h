@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 class QAction;
 class QWidget;
@@ -9,6 +10,8 @@ class QWidget;
 namespace quor {
 
 class MarksList;
+class MRUlist;
+class QuorDB;
 
 class PageCommandsHost {
  public:
@@ -33,6 +36,22 @@ class PageCommandsHost {
 
   // DialogText and DialogText2, set by a command after its dialog has closed.
   virtual void SetDialogText(const QString& text, const QString& text2) = 0;
+
+  // --- Protection, encryption, reminder dates and page information ---------------------------
+  // The notebook's page store; null before start-up has opened it.
+  virtual QuorDB* Notebook() = 0;
+  virtual int ShownPageSource() const = 0;    // PageSource
+  virtual QString ShownLocation() const = 0;  // the address the browser shows
+  // SaveRec: false when edits could not be written (a message was shown).
+  virtual bool SaveShownPage() = 0;
+  virtual void LeaveDesignMode() = 0;        // SetDesignMode(off)
+  virtual void SetEditState(int state) = 0;  // ChangeEditState
+  // After Page > Encrypt: the shown page counts as changed in text and title and as shown with
+  // no words, so the next SaveRec stores it (encrypted) and indexes its title afresh.
+  virtual void MarkShownPageChanged() = 0;
+  // Hands a word index update to the engine (SendCommands).
+  virtual void UpdateWordIndex(const std::string& commands) = 0;
+  virtual MRUlist& Reminders() = 0;  // ReminderList
 
  protected:
   ~PageCommandsHost() = default;
