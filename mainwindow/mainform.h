@@ -193,7 +193,7 @@ class MainForm : public QMainWindow,
   // Writes the shown page back when it was edited; false when edits could not be written (a
   // message was shown): they stay on the page, and the page must not be replaced.
   bool SaveRec();
-  Editor& PageEditor() { return *editor_; }
+  Editor& PageEditor() override { return *editor_; }
   void ClearTitle();
   QString GetThisPage() override;
   void ShowTarget();
@@ -249,6 +249,18 @@ class MainForm : public QMainWindow,
   // The notebook's word index engine, made at its first use.
   WordEngine& Engine() override;
   void SetDialogText(const QString& text, const QString& text2) override;
+  // New, attach, chain and delete (page_commands_link.cpp).
+  QuorDB* PageStore() override { return db.get(); }
+  int ShownPageSource() const override { return PageSource; }
+  bool ShownPageSealed() const override { return PageSealed; }
+  QString LinkTarget() const override { return Target; }
+  bool SaveShownPage() override { return SaveRec(); }
+  void ShowEmptyPage() override;
+  void ShowChainButtons() override { SetNextPrev(); }
+  void ShowReadOnly() override { ChangeEditState(kEditReadOnly); }
+  void ForgetPage(int32_t record) override;
+  void SendIndexUpdate(const std::string& commands) override { UpdateWordIndex(commands); }
+  void ShowPageNumber(int32_t record) override;
 
   // The window's placement in twips, as the settings file keeps it.
   void PlaceWindow();

@@ -5,7 +5,9 @@
 #include "mainwindow/core/markslist.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
+#include "pagecommands/chain_commands.h"
 #include "pagecommands/core/mark_commands.h"
+#include "pagecommands/delete_command.h"
 #include "pagecommands/frmnumber.h"
 
 namespace quor {
@@ -15,7 +17,11 @@ PageCommands::PageCommands(PageCommandsHost& host) : host_(host) {
   Connect("mnuPageUnmark", &PageCommands::Unmark);
   Connect("mnuPageUnmarkAll", &PageCommands::UnmarkAll);
   Connect("mnuPageUnmarkByNumber", &PageCommands::UnmarkByNumber);
+  chain_ = std::make_unique<ChainCommands>(host_);
+  delete_ = std::make_unique<DeleteCommand>(host_);
 }
+
+PageCommands::~PageCommands() = default;
 
 void PageCommands::Connect(const char* name, void (PageCommands::*handler)()) {
   QAction* action = host_.Action(QString::fromUtf8(name));

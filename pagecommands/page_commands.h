@@ -7,11 +7,14 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 
 #include "pagecommands/page_commands_host.h"
 
 namespace quor {
 
+class ChainCommands;
+class DeleteCommand;
 struct CommandMessage;
 
 class PageCommands : public QObject {
@@ -19,6 +22,7 @@ class PageCommands : public QObject {
 
  public:
   explicit PageCommands(PageCommandsHost& host);
+  ~PageCommands() override;
 
   void Mark();
   void Unmark();
@@ -34,6 +38,9 @@ class PageCommands : public QObject {
   void Show(const CommandMessage& message);
 
   PageCommandsHost& host_;
+  // New, Attach, Next, Remove Next, Save As Quorvane Page; Delete.
+  std::unique_ptr<ChainCommands> chain_;
+  std::unique_ptr<DeleteCommand> delete_;
 };
 
 }  // namespace quor

@@ -2,13 +2,17 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <string>
 
 class QAction;
 class QWidget;
 
 namespace quor {
 
+class Editor;
 class MarksList;
+class QuorDB;
 
 class PageCommandsHost {
  public:
@@ -33,6 +37,30 @@ class PageCommandsHost {
 
   // DialogText and DialogText2, set by a command after its dialog has closed.
   virtual void SetDialogText(const QString& text, const QString& text2) = 0;
+
+  // --- New, attach, chain and delete (chain_commands.h, delete_command.h) -----------------
+  virtual QuorDB* PageStore() = 0;
+  virtual Editor& PageEditor() = 0;
+  // PageSource: 2 when a notebook page is shown.
+  virtual int ShownPageSource() const = 0;
+  // The shown encrypted page was not opened with its password: its text is still sealed.
+  virtual bool ShownPageSealed() const = 0;
+  virtual QString LinkTarget() const = 0;
+  // SaveRec: false when edits could not be written (a message was shown).
+  virtual bool SaveShownPage() = 0;
+  // The blank page loaded and ready, the title box empty, PageSource 2, nothing shown that a
+  // new page would be compared with: the stage for a new page.
+  virtual void ShowEmptyPage() = 0;
+  // SetNextPrev: the Next and Previous buttons from the current record.
+  virtual void ShowChainButtons() = 0;
+  // ChangeEditState(0).
+  virtual void ShowReadOnly() = 0;
+  // Takes the page out of the back list, recent pages, reminders, marks and target.
+  virtual void ForgetPage(int32_t record) = 0;
+  // An update block for the word index, handed to the engine.
+  virtual void SendIndexUpdate(const std::string& commands) = 0;
+  // rdrec with the page recorded in the history; 0 is the home page.
+  virtual void ShowPageNumber(int32_t record) = 0;
 
  protected:
   ~PageCommandsHost() = default;
