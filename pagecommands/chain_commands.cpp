@@ -34,8 +34,8 @@ ChainCommands::ChainCommands(PageCommandsHost& host) : host_(host) {
   if (QAction* action = host_.Action(QStringLiteral("mnuPageNew"))) action->setEnabled(true);
 }
 
-ShownPage ChainCommands::Shown() const {
-  ShownPage page;
+ChainPageState ChainCommands::Shown() const {
+  ChainPageState page;
   page.page_source = host_.ShownPageSource();
   page.target = ToCp1252(host_.LinkTarget());
   if (QuorDB* db = host_.PageStore()) {

@@ -25,7 +25,7 @@ class ChainCommands : public QObject {
   void FileSaveAsQuorPage();
 
   // The state the commands' checks look at.
-  ShownPage Shown() const;
+  ChainPageState Shown() const;
 
  private:
   // A refusal, when there is one, is shown as a warning; true when the command may go on.

@@ -22,7 +22,7 @@ DeleteCommand::DeleteCommand(PageCommandsHost& host) : host_(host) {
 void DeleteCommand::DoDeletePage(bool DoConfirm) {
   QuorDB* db = host_.PageStore();
   if (!db) return;
-  ShownPage page;
+  ChainPageState page;
   page.page_source = host_.ShownPageSource();
   page.key = db->Key();
   page.is_protected = db->Protected();

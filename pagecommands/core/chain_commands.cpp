@@ -18,7 +18,7 @@ std::string QuorLink(int32_t record) { return std::string(kQuorScheme) + std::to
 
 }  // namespace
 
-std::optional<std::string> ChainCommandRefusal(ChainCommand command, const ShownPage& page) {
+std::optional<std::string> ChainCommandRefusal(ChainCommand command, const ChainPageState& page) {
   const bool notebook_page = page.page_source == kShowsNotebookPage;
   switch (command) {
     case ChainCommand::kNew:

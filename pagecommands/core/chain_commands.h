@@ -38,7 +38,7 @@ inline constexpr char kDeleteQuestion[] = "Delete this page?";
 enum class ChainCommand { kNew, kAttach, kNext, kRemoveNext, kSaveAsQuorPage, kDelete };
 
 // The state a command looks at before it does anything.
-struct ShownPage {
+struct ChainPageState {
   int page_source = kShowsNotebookPage;
   int32_t key = 0;          // 0: a page not stored yet
   int32_t next_record = 0;  // 0: no next page
@@ -49,7 +49,7 @@ struct ShownPage {
 
 // The warning that refuses `command` for `page` (the first check that fails, Windows-1252,
 // kNoCurrentPage included), or nothing when the command may go on.
-std::optional<std::string> ChainCommandRefusal(ChainCommand command, const ShownPage& page);
+std::optional<std::string> ChainCommandRefusal(ChainCommand command, const ChainPageState& page);
 
 // The page number Page > Next makes the next page: the whole number after "quor:" in a target
 // that passed the checks (0 when there is none).

@@ -12,8 +12,8 @@ namespace {
 constexpr int kWebPage = 1;
 
 // A stored page 5 with no next page, not protected, not the home page, target page 9.
-ShownPage Stored() {
-  ShownPage page;
+ChainPageState Stored() {
+  ChainPageState page;
   page.key = 5;
   page.target = "quor:9";
   return page;
@@ -21,55 +21,58 @@ ShownPage Stored() {
 
 struct RefusalCase {
   const char* state;
-  ShownPage page;
+  ChainPageState page;
   ChainCommand command;
   const char* message;  // nullptr: the command goes on
 };
 
-ShownPage With(void (*change)(ShownPage&)) {
-  ShownPage page = Stored();
+ChainPageState With(void (*change)(ChainPageState&)) {
+  ChainPageState page = Stored();
   change(page);
   return page;
 }
 
 TEST(ChainCommandRefusal, EachCommandGivesTheFirstFailingCheck) {
   const RefusalCase cases[] = {
-      {"web page", With([](ShownPage& p) { p.page_source = kWebPage; }), ChainCommand::kNew,
+      {"web page", With([](ChainPageState& p) { p.page_source = kWebPage; }), ChainCommand::kNew,
        nullptr},
       {"stored page", Stored(), ChainCommand::kAttach, nullptr},
-      {"web page", With([](ShownPage& p) { p.page_source = kWebPage; }), ChainCommand::kAttach,
+      {"web page", With([](ChainPageState& p) { p.page_source = kWebPage; }), ChainCommand::kAttach,
        kAttachNeedsPage},
-      {"new page", With([](ShownPage& p) { p.key = 0; }), ChainCommand::kAttach, kNoCurrentPage},
+      {"new page", With([](ChainPageState& p) { p.key = 0; }), ChainCommand::kAttach,
+       kNoCurrentPage},
       {"stored page", Stored(), ChainCommand::kNext, nullptr},
       {"web page with next",
-       With([](ShownPage& p) { p.page_source = kWebPage, p.next_record = 3; }), ChainCommand::kNext,
-       kNextNeedsPage},
-      {"has next, valid target", With([](ShownPage& p) { p.next_record = 3; }), ChainCommand::kNext,
-       kHasNextPage},
-      {"no target", With([](ShownPage& p) { p.target.clear(); }), ChainCommand::kNext, kNoTarget},
-      {"web target", With([](ShownPage& p) { p.target = "https://example.org/"; }),
+       With([](ChainPageState& p) { p.page_source = kWebPage, p.next_record = 3; }),
+       ChainCommand::kNext, kNextNeedsPage},
+      {"has next, valid target", With([](ChainPageState& p) { p.next_record = 3; }),
+       ChainCommand::kNext, kHasNextPage},
+      {"no target", With([](ChainPageState& p) { p.target.clear(); }), ChainCommand::kNext,
+       kNoTarget},
+      {"web target", With([](ChainPageState& p) { p.target = "https://example.org/"; }),
        ChainCommand::kNext, kTargetNotPage},
-      {"target without number", With([](ShownPage& p) { p.target = "quor:x"; }),
+      {"target without number", With([](ChainPageState& p) { p.target = "quor:x"; }),
        ChainCommand::kNext, kTargetNotPage},
-      {"has next", With([](ShownPage& p) { p.next_record = 3; }), ChainCommand::kRemoveNext,
+      {"has next", With([](ChainPageState& p) { p.next_record = 3; }), ChainCommand::kRemoveNext,
        nullptr},
-      {"file", With([](ShownPage& p) { p.page_source = 0; }), ChainCommand::kRemoveNext,
+      {"file", With([](ChainPageState& p) { p.page_source = 0; }), ChainCommand::kRemoveNext,
        kRemoveNeedsPage},
       {"no next", Stored(), ChainCommand::kRemoveNext, kNoNextPage},
-      {"web page", With([](ShownPage& p) { p.page_source = kWebPage; }),
+      {"web page", With([](ChainPageState& p) { p.page_source = kWebPage; }),
        ChainCommand::kSaveAsQuorPage, nullptr},
-      {"file", With([](ShownPage& p) { p.page_source = 0; }), ChainCommand::kSaveAsQuorPage,
+      {"file", With([](ChainPageState& p) { p.page_source = 0; }), ChainCommand::kSaveAsQuorPage,
        nullptr},
       {"stored page", Stored(), ChainCommand::kSaveAsQuorPage, kAlreadyQuorPage},
-      {"new page", With([](ShownPage& p) { p.key = 0; }), ChainCommand::kSaveAsQuorPage,
+      {"new page", With([](ChainPageState& p) { p.key = 0; }), ChainCommand::kSaveAsQuorPage,
        kAlreadyQuorPage},
       {"stored page", Stored(), ChainCommand::kDelete, nullptr},
-      {"list page", With([](ShownPage& p) { p.page_source = kWebPage; }), ChainCommand::kDelete,
-       kDeleteNeedsPage},
-      {"new page", With([](ShownPage& p) { p.key = 0; }), ChainCommand::kDelete, kNoCurrentPage},
-      {"protected home page", With([](ShownPage& p) { p.is_protected = p.home_page = true; }),
+      {"list page", With([](ChainPageState& p) { p.page_source = kWebPage; }),
+       ChainCommand::kDelete, kDeleteNeedsPage},
+      {"new page", With([](ChainPageState& p) { p.key = 0; }), ChainCommand::kDelete,
+       kNoCurrentPage},
+      {"protected home page", With([](ChainPageState& p) { p.is_protected = p.home_page = true; }),
        ChainCommand::kDelete, kDeleteProtected},
-      {"home page", With([](ShownPage& p) { p.home_page = true; }), ChainCommand::kDelete,
+      {"home page", With([](ChainPageState& p) { p.home_page = true; }), ChainCommand::kDelete,
        kDeleteHomePage},
   };
   for (const RefusalCase& c : cases) {
