@@ -193,7 +193,7 @@ class MainForm : public QMainWindow,
   // Writes the shown page back when it was edited; false when edits could not be written (a
   // message was shown): they stay on the page, and the page must not be replaced.
   bool SaveRec();
-  Editor& PageEditor() { return *editor_; }
+  Editor& PageEditor() override { return *editor_; }
   void ClearTitle();
   QString GetThisPage() override;
   void ShowTarget() override;
@@ -257,6 +257,16 @@ class MainForm : public QMainWindow,
   void SetEditState(int state) override { ChangeEditState(state); }
   void MarkShownPageChanged() override;
   MRUlist& Reminders() override { return ReminderList; }
+  // New, attach, chain and delete (page_commands_link.cpp).
+  QuorDB* PageStore() override { return db.get(); }
+  bool ShownPageSealed() const override { return PageSealed; }
+  QString LinkTarget() const override { return Target; }
+  void ShowEmptyPage() override;
+  void ShowChainButtons() override { SetNextPrev(); }
+  void ShowReadOnly() override { ChangeEditState(kEditReadOnly); }
+  void ForgetPage(int32_t record) override;
+  void SendIndexUpdate(const std::string& commands) override { UpdateWordIndex(commands); }
+  void ShowPageNumber(int32_t record) override;
 
   // The window's placement in twips, as the settings file keeps it.
   void PlaceWindow();

@@ -378,7 +378,12 @@ void MainFormTest::StartUpShowsHomePageAndTitle() {
   QVERIFY2(shown_.isEmpty(), Summary().constData());
   // Commands not written yet are in place but disabled; every entry has its name and caption.
   QCOMPARE(form->Action("mnuPageNew")->text(), QString("&New"));
-  QVERIFY(!form->Action("mnuPageNew")->isEnabled());
+  for (QAction* action : form->findChildren<QAction*>()) {
+    if (action->objectName().isEmpty() || form->Action(action->objectName()) != action) continue;
+    if (!form->IsBuilt(action)) QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+  }
+  // Page > New needs no page: it is there from the start.
+  QVERIFY(form->Action("mnuPageNew")->isEnabled());
   QCOMPARE(form->Action("mnuSearchWords")->shortcut(), QKeySequence("Ctrl+W"));
   QCOMPARE(form->Action("mnuGoBack")->shortcut(), QKeySequence("Alt+Left"));
   QCOMPARE(form->StatusPanel[3]->text(), QString("INS"));

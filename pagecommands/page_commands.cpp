@@ -5,7 +5,9 @@
 #include "mainwindow/core/markslist.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
+#include "pagecommands/chain_commands.h"
 #include "pagecommands/core/mark_commands.h"
+#include "pagecommands/delete_command.h"
 #include "pagecommands/frmnumber.h"
 #include "pagecommands/protect_commands.h"
 #include "pagecommands/reminder_commands.h"
@@ -19,6 +21,8 @@ PageCommands::PageCommands(PageCommandsHost& host) : host_(host) {
   Connect("mnuPageUnmarkByNumber", &PageCommands::UnmarkByNumber);
   protect_ = std::make_unique<ProtectCommands>(host_);
   reminders_ = std::make_unique<ReminderCommands>(host_);
+  chain_ = std::make_unique<ChainCommands>(host_);
+  delete_ = std::make_unique<DeleteCommand>(host_);
 }
 
 PageCommands::~PageCommands() = default;

@@ -16,6 +16,8 @@
 
 namespace quor {
 
+class ChainCommands;
+class DeleteCommand;
 struct CommandMessage;
 class ProtectCommands;
 class ReminderCommands;
@@ -43,6 +45,9 @@ class PageCommands : public QObject {
   PageCommandsHost& host_;
   std::unique_ptr<ProtectCommands> protect_;
   std::unique_ptr<ReminderCommands> reminders_;
+  // New, Attach, Next, Remove Next, Save As Quorvane Page; Delete.
+  std::unique_ptr<ChainCommands> chain_;
+  std::unique_ptr<DeleteCommand> delete_;
 };
 
 }  // namespace quor

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <string>
 
 class QAction;
@@ -9,6 +10,7 @@ class QWidget;
 
 namespace quor {
 
+class Editor;
 class MarksList;
 class MRUlist;
 class QuorDB;
@@ -52,6 +54,27 @@ class PageCommandsHost {
   // Hands a word index update to the engine (SendCommands).
   virtual void UpdateWordIndex(const std::string& commands) = 0;
   virtual MRUlist& Reminders() = 0;  // ReminderList
+  // --- New, attach, chain and delete (chain_commands.h, delete_command.h) -----------------
+  virtual QuorDB* PageStore() = 0;
+  virtual Editor& PageEditor() = 0;
+  // PageSource: 2 when a notebook page is shown.
+  virtual int ShownPageSource() const = 0;
+  // The shown encrypted page was not opened with its password: its text is still sealed.
+  virtual bool ShownPageSealed() const = 0;
+  virtual QString LinkTarget() const = 0;
+  // The blank page loaded and ready, the title box empty, PageSource 2, nothing shown that a
+  // new page would be compared with: the stage for a new page.
+  virtual void ShowEmptyPage() = 0;
+  // SetNextPrev: the Next and Previous buttons from the current record.
+  virtual void ShowChainButtons() = 0;
+  // ChangeEditState(0).
+  virtual void ShowReadOnly() = 0;
+  // Takes the page out of the back list, recent pages, reminders, marks and target.
+  virtual void ForgetPage(int32_t record) = 0;
+  // An update block for the word index, handed to the engine.
+  virtual void SendIndexUpdate(const std::string& commands) = 0;
+  // rdrec with the page recorded in the history; 0 is the home page.
+  virtual void ShowPageNumber(int32_t record) = 0;
 
  protected:
   ~PageCommandsHost() = default;
