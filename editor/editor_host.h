@@ -88,8 +88,7 @@ class EditorHost {
   virtual QString PageColor() const { return QStringLiteral("white"); }
   // The user's settings (TableLabels, the page style), kept in the settings file.
   virtual Settings& UserSettings() = 0;
-  // Page style and find on the page.
-  virtual Settings& UserSettings() = 0;  // PageFace, PageFontSize, PageColor
+  // Page style and find on the page (UserSettings above: PageFace, PageFontSize, PageColor).
   // A notebook page that is shown is shown again with the page style now in force (the blank
   // page loaded again, ShowRec); any other page stays as it is.
   virtual void ShowPageAgain() = 0;

@@ -57,8 +57,6 @@ class PageCommandsHost {
   // --- New, attach, chain and delete (chain_commands.h, delete_command.h) -----------------
   virtual QuorDB* PageStore() = 0;
   virtual Editor& PageEditor() = 0;
-  // PageSource: 2 when a notebook page is shown.
-  virtual int ShownPageSource() const = 0;
   // The shown encrypted page was not opened with its password: its text is still sealed.
   virtual bool ShownPageSealed() const = 0;
   virtual QString LinkTarget() const = 0;
