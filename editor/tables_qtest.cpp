@@ -177,9 +177,13 @@ void TablesTest::InsertTwoByTwoExample() {
   QCOMPARE(form->DialogText.toUtf8(), QByteArray(kTwoByTwo));
   QCOMPARE(Shapes(), QString("2 2"));
   QCOMPARE(Cells(0), QString("A1 B1|A2 B2"));
-  // Pasted at the caret, inside the paragraph's text.
-  QVERIFY(form->Web1->BodyHtml().startsWith("<p>plain "));
-  QVERIFY(form->Web1->BodyHtml().endsWith("words</p>"));
+  // Put in at the caret, through the engine's own (undoable) editing: between the paragraph's
+  // two words, in the form the engine gives a table inside a paragraph.
+  const QString body = form->Web1->BodyHtml();
+  const qsizetype table = body.indexOf("<table");
+  QVERIFY2(table > 0 && body.lastIndexOf("plain", table) >= 0 &&
+               body.indexOf("words", table) > table,
+           qPrintable(body));
 
   Trigger("EditDone");
   QVERIFY2(window_.shown.isEmpty(), window_.Summary().constData());
