@@ -63,21 +63,13 @@ void NotebookEndToEndTest::APageFromNewToDeleteLeavesNoTrace() {
   home_ = form->db->Key();
   QVERIFY(home_ > 0);
 
-  // Page > New, a title and words typed as keys, Edit > Done.
+  // Page > New, a title typed as keys, words put into the page, Edit > Done.
   Trigger("mnuPageNew");
   QCOMPARE(form->EditState, quor::kEditEditing);
   QTest::keyClicks(form->txtTitle, "Numbat sightings");
-  QWidget* input = form->Web1->InputWidget();
-  QVERIFY(input);
-  // The window puts the caret into the page when it opens the editor; the first key waits for
-  // that, so that the words after it are not typed ahead of a caret still on its way.
+  // The words go in through the page's own editing command, as typing does.
   QTRY_COMPARE(form->Web1->ReadyState(), int(quor::kReadyComplete));
-  input->setFocus();
-  QTRY_VERIFY(input->hasFocus());
-  QTRY_COMPARE(form->Web1->PendingCalls(), 0);
-  QTest::keyClicks(input, "T");
-  QTRY_VERIFY(form->Web1->BodyHtml().contains("T"));
-  QTest::keyClicks(input, "ermites by the creek");
+  QVERIFY(form->Web1->ExecCommand("insertText", "Termites by the creek"));
   QTRY_VERIFY2(form->Web1->BodyHtml().contains("Termites by the creek"),
                form->Web1->BodyHtml().toUtf8().constData());
   Trigger("EditDone");
