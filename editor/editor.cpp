@@ -164,6 +164,7 @@ void Editor::EditOn() {
   ChangeEditState(kEditEditing);
   // The caret goes into the page, ready for typing.
   Web().SetFocus();
+  Web().PlaceCaret();
 }
 
 void Editor::EditOff() {

@@ -614,6 +614,8 @@ bool Browser::SetDesignMode(bool on) {
   return Call(QStringLiteral("QuorBrowser.setDesignMode(%1)").arg(JsBool(on))).toBool();
 }
 
+bool Browser::PlaceCaret() { return Call(QStringLiteral("QuorBrowser.placeCaret()")).toBool(); }
+
 bool Browser::DesignMode() { return Call(QStringLiteral("QuorBrowser.designMode()")).toBool(); }
 
 // ---- Editing commands ----

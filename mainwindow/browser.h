@@ -123,6 +123,8 @@ class Browser : public QWidget {
   QString DocumentHtml();
   // designMode "on"/"off".
   bool SetDesignMode(bool on);
+  // Puts the caret at the start of the body when the selection is not in it.
+  bool PlaceCaret();
   bool DesignMode();
 
   // ---- Editing commands ----

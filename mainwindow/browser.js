@@ -433,6 +433,16 @@ window.QuorBrowser = (function () {
     return false;
   }
 
+  function placeCaret() {
+    if (!body()) return false;
+    if (insideBody(currentRange())) return true;
+    var r = document.createRange();
+    r.selectNodeContents(body());
+    r.collapse(true);
+    selectRange(r);
+    return true;
+  }
+
   return {
     safeFragment: safeFragment,
     bodyHtml: function () { return body() ? body().innerHTML : ''; },
@@ -441,6 +451,8 @@ window.QuorBrowser = (function () {
       if (!body()) return false;
       body().innerHTML = html;
       window.scrollTo(0, 0);
+      // A page shown again while it is edited (Undo, Redo) keeps a caret to type at.
+      if (editable()) placeCaret();
       return true;
     },
     jump: jump,
@@ -475,6 +487,10 @@ window.QuorBrowser = (function () {
       return (d ? '<!DOCTYPE ' + d.name + '>\n' : '') + root.outerHTML;
     },
     setDesignMode: function (on) { document.designMode = on ? 'on' : 'off'; return true; },
+    // A page being edited always has a caret: with no selection in the body (a new empty page,
+    // a page whose selection was cleared) typed keys would go nowhere. The caret goes to the
+    // start of the body; a selection the user made stays.
+    placeCaret: placeCaret,
     designMode: function () { return document.designMode === 'on'; },
 
     exec: function (name, value) {

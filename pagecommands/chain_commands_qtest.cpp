@@ -49,6 +49,7 @@ class ChainCommandsTest : public QObject, public quor::testing::WindowFixture {
   void CommandsRefuseWithTheWordsOfTheState();
   void NewPageTypedIsStoredWithTheNextNumberAndIndexed();
   void NewPageLeftUnchangedIsNeverStored();
+  void KeysTypedIntoANewPageStayInOrder();
   void AttachIntoTheMiddleOfAChain();
   void NextAndRemoveNextKeepAnEncryptedPageOpen();
   void DeleteShowsANeighbourAndLeavesNoTrace_data();
@@ -238,6 +239,33 @@ void ChainCommandsTest::NewPageLeftUnchangedIsNeverStored() {
     form->Action(QString::fromUtf8(done))->trigger();
     QTRY_VERIFY(form->EditState != quor::kEditEditing);
     QCOMPARE(quor::testing::ReadBytes(DataDir() + "quor.qdb"), before);
+  }
+  QVERIFY2(shown.isEmpty(), Summary().constData());
+}
+
+void ChainCommandsTest::KeysTypedIntoANewPageStayInOrder() {
+  // Typed as a user types, key after key with no pause for the caret: the page's words either
+  // right away (Page > New puts the focus into the page) or after the title, back in the page.
+  QVERIFY(StartOn(kLone));
+  for (int round = 0; round < 4; ++round) {
+    Trigger("mnuPageNew");
+    QCOMPARE(form->EditState, quor::kEditEditing);
+    QWidget* input = form->Web1->InputWidget();
+    QVERIFY(input);
+    const bool title_first = round % 2 == 1;
+    if (title_first) {
+      QTest::keyClicks(form->txtTitle, "Numbat sightings");
+      input->setFocus();
+    }
+    QTRY_VERIFY(input->hasFocus());
+    QTest::keyClicks(input, "Termites by the creek");
+    QTRY_VERIFY2(form->Web1->BodyHtml().contains("Termites by the creek"),
+                 form->Web1->BodyHtml().toUtf8().constData());
+    if (!title_first) QTest::keyClicks(form->txtTitle, "Numbat sightings");
+    Trigger("EditDone");
+    QCOMPARE(form->EditState, quor::kEditReady);
+    QCOMPARE(form->db->Title(), std::string("Numbat sightings"));
+    QVERIFY(form->db->Text().find("Termites by the creek") != std::string::npos);
   }
   QVERIFY2(shown.isEmpty(), Summary().constData());
 }

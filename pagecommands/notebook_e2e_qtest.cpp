@@ -63,13 +63,15 @@ void NotebookEndToEndTest::APageFromNewToDeleteLeavesNoTrace() {
   home_ = form->db->Key();
   QVERIFY(home_ > 0);
 
-  // Page > New, a title typed as keys, words put into the page, Edit > Done.
+  // Page > New, a title and the page's words typed as keys, Edit > Done.
   Trigger("mnuPageNew");
   QCOMPARE(form->EditState, quor::kEditEditing);
   QTest::keyClicks(form->txtTitle, "Numbat sightings");
-  // The words go in through the page's own editing command, as typing does.
-  QTRY_COMPARE(form->Web1->ReadyState(), int(quor::kReadyComplete));
-  QVERIFY(form->Web1->ExecCommand("insertText", "Termites by the creek"));
+  QWidget* input = form->Web1->InputWidget();
+  QVERIFY(input);
+  input->setFocus();
+  QTRY_VERIFY(input->hasFocus());
+  QTest::keyClicks(input, "Termites by the creek");
   QTRY_VERIFY2(form->Web1->BodyHtml().contains("Termites by the creek"),
                form->Web1->BodyHtml().toUtf8().constData());
   Trigger("EditDone");
