@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QEventLoop>
+#include <functional>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -63,6 +65,8 @@ std::string MakeNotebook(const QString& root) {
   db.SetText("<H1>Page three</H1>\r\n<P><A id=\"go\" href=\"quor:2\">Back to contents</A></P>\r\n" +
              filler);
   db.Update();
+  db.SeekQuor(2);
+  db.SetNext(3);
   for (int i = 0; i < 100; ++i) {
     db.AddNew();
     db.SetTitle("Filler " + std::to_string(i));
@@ -101,6 +105,25 @@ int ChildStart(const std::string& kzd, int64_t launched_ms) {
   return 0;
 }
 
+// Runs `start` and then the event loop, as the application runs it, until the window says a
+// page is shown; the time in ms, or -1 when none was shown. (QTest's waits sleep between their
+// rounds of events, which holds back the engine's messages to the window by up to 100 ms.)
+double TimeUntilShown(quor::MainForm& form, const std::function<void()>& start) {
+  QEventLoop loop;
+  bool shown = false;
+  const QMetaObject::Connection c = QObject::connect(&form, &quor::MainForm::PageShown, &loop, [&] {
+    shown = true;
+    loop.quit();
+  });
+  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+  QElapsedTimer clock;
+  clock.start();
+  start();
+  if (!shown) loop.exec();
+  QObject::disconnect(c);
+  return shown ? static_cast<double>(clock.nsecsElapsed()) / 1e6 : -1;
+}
+
 void ClickGo(quor::MainForm& form) {
   const QRect r = form.Web1->ElementRect(QStringLiteral("#go"));
   QTest::mouseClick(form.Web1->InputWidget(), Qt::LeftButton, Qt::NoModifier, r.center());
@@ -130,15 +153,29 @@ int Bench(const QString& self, int rounds) {
   const int click_count = std::max(kClicks, qEnvironmentVariableIntValue("QUOR_BENCH_CLICKS"));
   for (int i = 0; i < click_count; ++i) {
     const int32_t expected = form.db->Key() == 2 ? 3 : 2;
-    QSignalSpy shown(&form, &quor::MainForm::PageShown);
-    QElapsedTimer clock;
-    clock.start();
-    ClickGo(form);
-    if (!QTest::qWaitFor([&] { return form.db->Key() == expected && !shown.isEmpty(); }, 20000)) {
+    const double ms = TimeUntilShown(form, [&] { ClickGo(form); });
+    if (ms < 0 || form.db->Key() != expected) {
       std::fprintf(stderr, "click %d: page %d not shown\n", i, expected);
       return 1;
     }
-    clicks.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    clicks.push_back(ms);
+  }
+  // The window's other ways to another page: Back, Next and Previous along the chain 2 -> 3,
+  // and Home.
+  std::vector<double> back, next, previous, home;
+  for (int i = 0; i < kClicks; ++i) {
+    auto run = [&](const char* action, std::vector<double>& into) {
+      const double ms = TimeUntilShown(form, [&] { form.Action(QString::fromLatin1(action))->trigger(); });
+      if (ms >= 0) into.push_back(ms);
+    };
+    int32_t rn = 2;
+    form.rdrec(rn, true);
+    run("mnuGoNext", next);
+    run("mnuGoPrevious", previous);
+    run("mnuGoBack", back);
+    rn = 3;
+    form.rdrec(rn, true);
+    run("mnuGoHome", home);
   }
   std::vector<double> direct;
   for (int i = 0; i < kClicks; ++i) {
@@ -158,6 +195,8 @@ int Bench(const QString& self, int rounds) {
   std::printf("link click to page shown: median %.1f ms over %zu clicks (min %.1f, max %.1f)\n",
               Median(clicks), clicks.size(), *std::min_element(clicks.begin(), clicks.end()),
               *std::max_element(clicks.begin(), clicks.end()));
+  std::printf("Back / Next / Previous / Home to page shown: medians %.1f / %.1f / %.1f / %.1f ms\n",
+              Median(back), Median(next), Median(previous), Median(home));
   std::printf("rdrec alone (page read and put into the view): median %.1f ms\n", Median(direct));
   return 0;
 }
