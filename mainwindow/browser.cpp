@@ -125,6 +125,13 @@ class BrowserPage : public QWebEnginePage {
   Browser* browser_;
 };
 
+void Browser::UseSoftwareDrawing() {
+  // Composed through OpenGL, the view cost every shown page about 80 ms more before it reached
+  // the screen (the window's widgets are drawn in software, so each frame was read back), and
+  // far more where OpenGL itself runs in software. A page of notes needs no GPU.
+  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+}
+
 void Browser::RegisterSchemes() {
   static bool registered = false;
   if (registered) return;

@@ -77,6 +77,9 @@ class Browser : public QWidget {
   // Registers the "quor" URL scheme with the engine. Must run once before the QApplication is
   // created (quorview's main and every test main); without it "quor:" link clicks never reach
   // BeforeNavigate2. Safe to call more than once.
+  // Before QApplication: the view's pages are drawn in software and handed to the window as
+  // images, unless QT_QUICK_BACKEND says otherwise.
+  static void UseSoftwareDrawing();
   static void RegisterSchemes();
 
   explicit Browser(QWidget* parent = nullptr);

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
   }
   options.data_file_arg = notebook;
 
+  quor::Browser::UseSoftwareDrawing();
   quor::Browser::RegisterSchemes();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);

@@ -10,7 +10,7 @@ packages=(
   qt6-tools-dev-tools libgl-dev
   libsodium-dev libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core fonts-liberation desktop-file-utils appstream
+  xvfb xauth xdotool libxtst-dev fonts-dejavu-core fonts-liberation desktop-file-utils appstream
   # the crash tests kill the tools (or fail their writes) at every write step through strace
   strace
 )
