@@ -129,7 +129,11 @@ void Browser::UseSoftwareDrawing() {
   // Composed through OpenGL, the view cost every shown page about 80 ms more before it reached
   // the screen (the window's widgets are drawn in software, so each frame was read back), and
   // far more where OpenGL itself runs in software. A page of notes needs no GPU.
-  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+  if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) return;
+  qputenv("QT_QUICK_BACKEND", "software");
+  // Nor does the window: without OpenGL set up on the X display, start-up is about 150 ms
+  // shorter.
+  if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
 }
 
 void Browser::RegisterSchemes() {

@@ -61,6 +61,7 @@ struct StartOptions {
   bool log_on = false;        // switch the log "quor.log" on for this run
   bool first_run = true;      // with no data directory configured, set up the per-user one
   int32_t start_page = 0;     // show this page first instead of the home page (quorview --page N)
+  bool show_at_start = false; // show the window, in its place, as soon as the notebook is open
 };
 
 // What the browser shows.
@@ -171,6 +172,11 @@ class MainForm : public QMainWindow,
   // after a wrong password when the user chose not to try again ("Wrong password." asks).
   bool OpenEncryptedPage();
   void LoadBlankPage();
+  // LoadBlankPage in two halves, for work done while the engine loads it.
+  void StartBlankPage();
+  void FinishBlankPage();
+  // The menus, toolbar and page at start-up, while the window shows before its first page.
+  void SetControlsEnabled(bool on);
   bool OnBlankPage() const;
   void WaitUntilReady();
   void EnablePageCommands(bool enabled);

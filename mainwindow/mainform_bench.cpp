@@ -96,7 +96,9 @@ quor::StartOptions Options(const std::string& kzd) {
 
 // One cold start in this process: from the parent's launch time to the home page shown.
 int ChildStart(const std::string& kzd, int64_t launched_ms) {
-  quor::MainForm form(Options(kzd));
+  quor::StartOptions options = Options(kzd);
+  options.show_at_start = true;  // as quorview starts
+  quor::MainForm form(options);
   form.Load();
   form.show();
   if (!QTest::qWaitForWindowExposed(&form) || form.db->Key() != 2) return 1;

@@ -112,6 +112,7 @@ class MainFormTest : public QObject {
   void init();
   void cleanup();
 
+  void StartUpShowsHomePageAndTitle_data();
   void StartUpShowsHomePageAndTitle();
   void FirstRunCreatesPerUserNotebook();
   void QuorLinkClickShowsPage_data();
@@ -161,6 +162,8 @@ class MainFormTest : public QObject {
  private:
   // Starts a window on the test notebook with the given program directory.
   MainForm* Start(const QString& program_dir = QString(), bool expect_start = true);
+  bool show_at_start_ = false;     // as quorview starts: shown while it loads
+  bool visible_after_load_ = false;
   void CloseForm();
   QString DataDir() const { return root_->filePath("data dir") + "/"; }
   // A program directory holding a stand-in "remind" made of the given shell script body.
@@ -196,6 +199,7 @@ class MainFormTest : public QObject {
 
 void MainFormTest::init() {
   start_dir_ = QDir::currentPath();
+  show_at_start_ = false;
   root_ = std::make_unique<QTemporaryDir>();
   QVERIFY(root_->isValid());
   shown_.clear();
@@ -284,10 +288,12 @@ MainForm* MainFormTest::Start(const QString& program_dir, bool expect_start) {
       (program_dir.isEmpty() ? QString(QUOR_BIN_DIR "/") : program_dir).toStdString();
   options.data_file_arg = data_file_.toStdString();
   options.log_on = log_on_;
+  options.show_at_start = show_at_start_;
   form_ = std::make_unique<MainForm>(options);
   form_->on_quit = [this] { quit_called_ = true; };
   if (password_answer_) form_->ask_password = password_answer_;
   form_->Load();
+  visible_after_load_ = form_->isVisible();
   form_->setWindowState(Qt::WindowNoState);
   form_->resize(900, 600);
   form_->show();
@@ -358,9 +364,18 @@ int32_t MainFormTest::AddPage(const char* title, const std::string& text) {
 
 // ---------------------------------------------------------------------------------------------
 
+void MainFormTest::StartUpShowsHomePageAndTitle_data() {
+  QTest::addColumn<bool>("show_at_start");
+  QTest::newRow("shown after loading") << false;
+  QTest::newRow("shown while loading, as quorview starts") << true;
+}
+
 void MainFormTest::StartUpShowsHomePageAndTitle() {
+  QFETCH(bool, show_at_start);
+  show_at_start_ = show_at_start;
   MainForm* form = Start();
   QVERIFY(form);
+  QCOMPARE(visible_after_load_, show_at_start);
   QVERIFY(!form->MustQuit);
   QCOMPARE(form->windowTitle(), QString("Quorvane 3"));
   QCOMPARE(form->db->Key(), kHome);

@@ -223,8 +223,16 @@ void MainForm::ShowRec() {
 }
 
 void MainForm::LoadBlankPage() {
+  StartBlankPage();
+  FinishBlankPage();
+}
+
+void MainForm::StartBlankPage() {
   LoadingBlank = true;
   Web1->Navigate(FromPath(BlankPage));
+}
+
+void MainForm::FinishBlankPage() {
   WaitUntilReady();
   AddStyle();
   editor_->StyledKey = 0;

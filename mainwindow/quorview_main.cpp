@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     }
   }
   options.data_file_arg = notebook;
+  options.show_at_start = true;
 
   quor::Browser::UseSoftwareDrawing();
   quor::Browser::RegisterSchemes();

@@ -5,11 +5,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <cmath>
 
 #include "editor/editor.h"
@@ -200,7 +202,16 @@ bool MainForm::StartUpSteps() {
     if (MustQuit) return false;
 
     if (!QFileInfo::exists(FromPath(BlankPage))) MakeBlank(BlankPage, kBlankTitle);
-    LoadBlankPage();
+    StartBlankPage();
+    if (options_.show_at_start) {
+      // The window takes its place and is drawn while the engine loads the blank page; it
+      // takes no input until its first page is shown.
+      SetControlsEnabled(false);
+      PlaceWindow();
+      show();
+    }
+    FinishBlankPage();
+    SetControlsEnabled(true);
     EditState = kEditNone;
     int32_t rn = db->Exists(options_.start_page) ? options_.start_page : 0;
     rdrec(rn, true);
@@ -216,6 +227,13 @@ bool MainForm::StartUpSteps() {
     ShowWarning(FromCp1252(e.what() + RepairAdvice(e.what(), DataDir)));
     return false;
   }
+}
+
+void MainForm::SetControlsEnabled(bool on) {
+  // Dialogs (a password, a warning) are windows of their own and stay usable.
+  menuBar()->setEnabled(on);
+  for (QToolBar* bar : findChildren<QToolBar*>()) bar->setEnabled(on);
+  centralWidget()->setEnabled(on);
 }
 
 void MainForm::PlaceWindow() {
