@@ -64,6 +64,8 @@ function(quor_add_qttests dir)
       TIMEOUT 600
       RESOURCE_LOCK browser_engine
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking --disable-component-update")
+    # The tests never speak to the desktop's session bus (no notifications pop up on it).
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=disabled:")
   endforeach()
 endfunction()
 

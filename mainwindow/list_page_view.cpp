@@ -6,6 +6,7 @@
 #include "mainwindow/mainform.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
+#include "mainwindow/reminder_notice.h"
 
 namespace quor {
 namespace {
@@ -51,8 +52,15 @@ void MainForm::ShowAttached() {
 }
 
 void MainForm::WriteReminderPage() {
-  auto lookup = [this](int32_t rn) { return ReadTitleRecord(rn); };
+  // The view shows each page's reminder date beside its title; the file keeps its form.
+  reminder_notice_->PageStarted();
+  auto lookup = [this](int32_t rn) {
+    TitleRecord found = ReadTitleRecord(rn);
+    if (found.ok) reminder_notice_->NoteDate(rn, db->Reminder());
+    return found;
+  };
   WriteListFile(SpecialFileName(6), ReminderPageText(ReminderList, StyleBlock(settings), lookup));
+  reminder_notice_->PageWritten(ReminderList.FindLast());
 }
 
 void MainForm::WriteMarked() {

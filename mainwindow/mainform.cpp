@@ -23,6 +23,7 @@
 #include "mainwindow/browser.h"
 #include "mainwindow/core/notebook_access.h"
 #include "mainwindow/quorw.h"
+#include "mainwindow/reminder_notice.h"
 #include "mainwindow/toolbar_icons.h"
 #include "mainwindow/twips.h"
 #include "pagecommands/frmpwd.h"
@@ -117,6 +118,8 @@ MainForm::MainForm(StartOptions options, QWidget* parent)
   page_commands_ = std::make_unique<PageCommands>(*this);
   search_window_ = std::make_unique<SearchWindow>(*this);
   BuildSavePrint();
+  reminder_notice_ = new ReminderNotice(
+      this, Web1, [this] { return SpecialFileName(6); }, [this] { ViewReminders(); });
   ask_password = [this](const QString& title) { return AskPagePassword(this, title); };
 }
 

@@ -45,6 +45,7 @@ namespace quor {
 class Browser;
 class Editor;
 class PageCommands;
+class ReminderNotice;
 class SavePrint;
 class SearchWindow;
 struct TitleRecord;
@@ -361,6 +362,7 @@ class MainForm : public QMainWindow,
   std::unique_ptr<PageCommands> page_commands_;
   std::unique_ptr<SearchWindow> search_window_;
   std::unique_ptr<SavePrint> save_print_;
+  ReminderNotice* reminder_notice_ = nullptr;  // due reminders told unasked; a child object
   std::map<QString, QAction*> actions_;
   std::map<QString, QMenu*> menus_;
   std::map<QString, QAction*> toolbar_buttons_;

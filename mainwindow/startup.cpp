@@ -22,6 +22,7 @@
 #include "mainwindow/mainform.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
+#include "mainwindow/reminder_notice.h"
 #include "mainwindow/twips.h"
 #include "search/core/run_engine.h"
 #include "store/notebook_recovery.h"
@@ -196,7 +197,8 @@ bool MainForm::StartUpSteps() {
     if (!ini_warning.empty()) ShowWarning(FromCp1252(ini_warning));
 
     ReminderDate = ReadRemindersFile();
-    if (ReminderDate < LocalToday()) StartReminders();
+    const bool scan_today = ReminderDate < LocalToday();
+    if (scan_today) StartReminders();
     // The scanner did not deliver: the program ends at the window's first activation, and
     // every navigation is refused from now on, so the remaining steps have nothing to do.
     if (MustQuit) return false;
@@ -220,6 +222,7 @@ bool MainForm::StartUpSteps() {
     PlaceWindow();
     FindText.clear();
     Web1->move(0, Web1->y());
+    reminder_notice_->StartUpDone(ReminderList.FindLast(), scan_today);
     return true;
   } catch (const std::exception& e) {
     MustQuit = true;

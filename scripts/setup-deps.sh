@@ -13,6 +13,8 @@ packages=(
   xvfb xauth xdotool libxtst-dev fonts-dejavu-core fonts-liberation desktop-file-utils appstream
   # the crash tests kill the tools (or fail their writes) at every write step through strace
   strace
+  # the notification test runs a private session bus
+  dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do
