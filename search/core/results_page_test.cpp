@@ -78,5 +78,33 @@ TEST(ResultsPageTest, TitleReferencesShowAsTheirCharacters) {
   EXPECT_EQ(page.find("&amp;#913;"), std::string::npos) << page;
 }
 
+// With excerpts, each link is as before and a page with text gets its excerpt below it; an
+// encrypted page, one without text and one that cannot be read get none.
+TEST(ResultsPageTest, ExcerptsUnderTheLinks) {
+  std::map<int32_t, ResultRecord> pages = {
+      {2, {true, "Roses <red>", true, "<p>Red roses &amp; a rose</p>"}},
+      {3, {true, "Secret rose", false, ""}},
+      {4, {true, "Only the title: rose", true, "<p></p>"}},
+  };
+  std::vector<int32_t> read;
+  ResultLookup lookup = [&](int32_t rn) {
+    read.push_back(rn);
+    auto it = pages.find(rn);
+    return it == pages.end() ? ResultRecord{} : it->second;
+  };
+  const std::vector<SearchTerm> terms = MarkedSearchTerms("ROSE NOT RED");
+  EXPECT_EQ(SearchPageText(SearchResultsTitle("ROSE NOT RED"), "", {2, 3, 4, 5}, kStyle, lookup,
+                           terms),
+            "<HTML><HEAD><TITLE>Search Results: ROSE NOT RED</TITLE>" + kStyle +
+                "</HEAD><BODY><P>\r\n"
+                "1. <A HREF=\"quor:2\">Roses &lt;red&gt;</A><BR>\r\n"
+                "<SMALL>Red roses &amp; a <B>rose</B></SMALL><BR>\r\n"
+                "2. <A HREF=\"quor:3\">Secret rose</A><BR>\r\n"
+                "3. <A HREF=\"quor:4\">Only the title: rose</A><BR>\r\n"
+                "4. <A HREF=\"quor:5\">Quorvane page 5</A><BR>\r\n"
+                "</P></BODY></HTML>\r\n");
+  EXPECT_EQ(read, (std::vector<int32_t>{2, 3, 4, 5}));
+}
+
 }  // namespace
 }  // namespace quor
