@@ -102,12 +102,6 @@ class TermReader {
 
 constexpr uint32_t kNotShown = UINT32_MAX;
 
-// The text a reader sees, and where each byte of the HTML went in it.
-struct PlainText {
-  std::u32string text;
-  std::vector<uint32_t> at;  // at[i]: index in text of HTML byte i, or kNotShown
-};
-
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -124,86 +118,134 @@ constexpr std::array<std::string_view, 24> kInlineElements = {
     "a",    "abbr", "b",      "big", "cite", "code", "dfn",  "em",   "font", "i",   "kbd",  "mark",
     "q",    "s",    "samp",   "small", "span", "strike", "strong", "sub", "sup", "tt", "u", "var"};
 
-void AddSpace(PlainText* plain) {
-  if (!plain->text.empty() && plain->text.back() != U' ') plain->text.push_back(U' ');
-}
+// The text a reader sees of a page, read from the HTML only as far as asked: an excerpt needs
+// the text up to a little past the first match, and most matches come early in a page.
+class PlainText {
+ public:
+  explicit PlainText(std::string_view html) : html_(html), at_(html.size(), kNotShown) {}
 
-void AddChar(PlainText* plain, char32_t c) {
-  // White space, control characters and the no-break space read as one space.
-  if (c <= 0x20 || (c >= 0x7F && c <= 0xA0)) {
-    AddSpace(plain);
-  } else {
-    plain->text.push_back(c);
+  const std::u32string& Text() const { return text_; }
+  // Where HTML byte i went in the text (kNotShown: not shown, or not read yet).
+  uint32_t At(std::size_t i) const { return at_[i]; }
+  // The HTML read so far ends before this byte.
+  std::size_t Read() const { return next_; }
+
+  // Reads the HTML up to byte `end` at least.
+  void ReadTo(std::size_t end) {
+    while (next_ < end && !done_) Step();
+    Finish();
   }
-}
+  // Reads until the text holds `count` characters and one more that is not a space (so that it
+  // is known whether the text goes on), or to the end.
+  void ReadChars(std::size_t count) {
+    while (!done_ && (text_.size() <= count || text_.back() == U' ')) Step();
+    Finish();
+  }
 
-PlainText PagePlainText(std::string_view html) {
-  PlainText plain;
-  plain.at.assign(html.size(), kNotShown);
-  plain.text.reserve(html.size());
-  std::size_t i = 0;
-  while (i < html.size()) {
-    const char c = html[i];
+ private:
+  void AddSpace() {
+    if (!text_.empty() && text_.back() != U' ') text_.push_back(U' ');
+  }
+  void AddChar(char32_t c) {
+    // White space, control characters and the no-break space read as one space.
+    if (c <= 0x20 || (c >= 0x7F && c <= 0xA0)) {
+      AddSpace();
+    } else {
+      text_.push_back(c);
+    }
+  }
+  void Finish() {
+    if (!done_) return;
+    while (!text_.empty() && text_.back() == U' ') text_.pop_back();
+  }
+
+  // Reads one character, reference or tag.
+  void Step() {
+    if (next_ >= html_.size()) {
+      done_ = true;
+      return;
+    }
+    const char c = html_[next_];
     if (c == '<') {
-      const std::size_t close = html.find('>', i + 1);
-      if (close == std::string_view::npos) break;  // the word reader stops here as well
-      const bool end_tag = i + 1 < html.size() && html[i + 1] == '/';
-      std::size_t n = i + (end_tag ? 2 : 1);
-      std::string name;
-      while (n < close && (IsAsciiLetter(html[n]) || (html[n] >= '0' && html[n] <= '9'))) {
-        name += Lower(html[n++]);
+      const std::size_t close = html_.find('>', next_ + 1);
+      if (close == std::string_view::npos) {  // the word reader stops here as well
+        next_ = html_.size();
+        done_ = true;
+        return;
       }
-      i = close + 1;
+      const bool end_tag = next_ + 1 < html_.size() && html_[next_ + 1] == '/';
+      std::size_t n = next_ + (end_tag ? 2 : 1);
+      std::string name;
+      while (n < close && (IsAsciiLetter(html_[n]) || (html_[n] >= '0' && html_[n] <= '9'))) {
+        name += Lower(html_[n++]);
+      }
+      next_ = close + 1;
       if (!end_tag && (name == "script" || name == "style")) {
         // The element's content is no text: skip to its end tag.
         const std::string end = "</" + name;
-        while (i < html.size() && !StartsWithNoCase(html, i, end)) ++i;
-        const std::size_t end_close = html.find('>', i);
-        i = end_close == std::string_view::npos ? html.size() : end_close + 1;
-        AddSpace(&plain);
+        while (next_ < html_.size() && !StartsWithNoCase(html_, next_, end)) ++next_;
+        const std::size_t end_close = html_.find('>', next_);
+        next_ = end_close == std::string_view::npos ? html_.size() : end_close + 1;
+        AddSpace();
       } else if (std::find(kInlineElements.begin(), kInlineElements.end(), name) ==
                  kInlineElements.end()) {
-        AddSpace(&plain);
+        AddSpace();
       }
-      continue;
+      return;
     }
     if (c == '&') {
       char32_t code = 0;
-      if (const std::size_t n = ReadCharReference(html, i, &code); n > 0) {
-        AddChar(&plain, code);
-        i += n;
-        continue;
+      if (const std::size_t n = ReadCharReference(html_, next_, &code); n > 0) {
+        AddChar(code);
+        next_ += n;
+        return;
       }
     }
-    const std::size_t before = plain.text.size();
-    AddChar(&plain, Cp1252ToUnicode(static_cast<unsigned char>(c)));
-    if (plain.text.size() > before) plain.at[i] = static_cast<uint32_t>(before);
-    ++i;
+    const std::size_t before = text_.size();
+    AddChar(Cp1252ToUnicode(static_cast<unsigned char>(c)));
+    if (text_.size() > before) at_[next_] = static_cast<uint32_t>(before);
+    ++next_;
   }
-  while (!plain.text.empty() && plain.text.back() == U' ') plain.text.pop_back();
-  return plain;
-}
 
-// Spans [first, second) of the plain text that hold a matching word, in order.
-std::vector<std::pair<std::size_t, std::size_t>> MatchingSpans(
-    std::string_view html, const PlainText& plain, const std::vector<SearchTerm>& terms) {
-  std::vector<std::pair<std::size_t, std::size_t>> spans;
-  if (terms.empty()) return spans;
-  std::size_t pos = 1;
-  for (;;) {
-    std::size_t start = 0;
-    const std::string word = NextTextWord(html, &pos, &start);
-    if (word.empty()) break;
-    if (!MatchesSearchTerm(word, terms)) continue;
-    // A word is a run of plain characters of the HTML (no tag or reference inside), so its
-    // first and last bytes place it; a word inside a script or style is not shown.
-    const std::size_t first = start - 1;
-    const std::size_t last = pos - 2;
-    if (plain.at[first] == kNotShown || plain.at[last] == kNotShown) continue;
-    spans.emplace_back(plain.at[first], plain.at[last] + 1);
+  std::string_view html_;
+  std::vector<uint32_t> at_;
+  std::u32string text_;
+  std::size_t next_ = 0;
+  bool done_ = false;
+};
+
+// The words of a page as the index reads them, with where each lies in the plain text.
+class MatchReader {
+ public:
+  MatchReader(std::string_view html, PlainText& plain, const std::vector<SearchTerm>& terms)
+      : html_(html), plain_(plain), terms_(terms) {}
+
+  // The span [first, second) of the plain text of the next shown word that matches; false
+  // when there is none before the HTML byte `before`.
+  bool Next(std::pair<std::size_t, std::size_t>* span, std::size_t before) {
+    if (terms_.empty()) return false;
+    for (;;) {
+      std::size_t start = 0;
+      const std::string word = NextTextWord(html_, &pos_, &start);
+      if (word.empty() || start - 1 >= before) return false;
+      if (!MatchesSearchTerm(word, terms_)) continue;
+      // A word is a run of plain characters of the HTML (no tag or reference inside), so its
+      // first and last bytes place it; a word inside a script or style is not shown.
+      const std::size_t first = start - 1;
+      const std::size_t last = pos_ - 2;
+      plain_.ReadTo(last + 1);
+      if (plain_.At(first) == kNotShown || plain_.At(last) == kNotShown) continue;
+      *span = {plain_.At(first), plain_.At(last) + 1};
+      return true;
+    }
   }
-  return spans;
-}
+
+ private:
+  std::string_view html_;
+  PlainText& plain_;
+  const std::vector<SearchTerm>& terms_;
+  std::size_t pos_ = 1;
+};
 
 // ---- The excerpt ----------------------------------------------------------------------------
 
@@ -291,12 +333,19 @@ bool MatchesSearchTerm(std::string_view word, const std::vector<SearchTerm>& ter
 
 std::string PageExcerpt(std::string_view page_text, const std::vector<SearchTerm>& terms,
                         std::size_t length) {
+  if (length == 0) return {};
   std::string html(page_text);
   StripComments(&html);
-  const PlainText plain = PagePlainText(html);
-  const std::u32string& text = plain.text;
-  if (text.empty() || length == 0) return {};
-  const auto spans = MatchingSpans(html, plain, terms);
+  PlainText plain(html);
+  MatchReader matches(html, plain, terms);
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  std::pair<std::size_t, std::size_t> span;
+  if (matches.Next(&span, html.size())) spans.push_back(span);
+  // The text as far as the window can reach (see ChooseWindow): `length` characters past the
+  // match, or the start of the text.
+  plain.ReadChars((spans.empty() ? 0 : spans.front().second) + length);
+  const std::u32string& text = plain.Text();
+  if (text.empty()) return {};
 
   std::size_t begin = 0;
   std::size_t end = 0;
@@ -304,17 +353,19 @@ std::string PageExcerpt(std::string_view page_text, const std::vector<SearchTerm
     ChooseWindow(text, 0, 0, length, &begin, &end);
   } else {
     ChooseWindow(text, spans.front().first, spans.front().second, length, &begin, &end);
+    // The other matches in the window, in the HTML read so far.
+    while (matches.Next(&span, plain.Read()) && span.first < end) spans.push_back(span);
   }
 
   std::string out;
   if (begin > 0) out += "...";
-  auto span = spans.begin();
+  auto bold = spans.begin();
   for (std::size_t k = begin; k < end; ++k) {
-    while (span != spans.end() && span->second <= k) ++span;
-    const bool bold = span != spans.end() && span->first <= k;
-    if (bold && (k == begin || k == span->first)) out += "<B>";
+    while (bold != spans.end() && bold->second <= k) ++bold;
+    const bool in_bold = bold != spans.end() && bold->first <= k;
+    if (in_bold && (k == begin || k == bold->first)) out += "<B>";
     AppendHtmlChar(text[k], &out);
-    if (bold && (k + 1 == end || k + 1 == span->second)) out += "</B>";
+    if (in_bold && (k + 1 == end || k + 1 == bold->second)) out += "</B>";
   }
   if (end < text.size()) out += "...";
   return out;

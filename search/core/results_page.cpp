@@ -41,10 +41,12 @@ std::string SearchPageText(std::string_view title, std::string_view report,
 std::string SearchPageText(std::string_view title, std::string_view report,
                            const std::vector<int32_t>& results, std::string_view style_block,
                            const ResultLookup& read, const std::vector<SearchTerm>& terms) {
+  size_t listed = 0;
   return ResultsPage(title, report, results, style_block, [&](ListPage& page, int32_t rn) {
-    const ResultRecord rec = read(rn);
+    const bool with_text = listed++ < kMaxExcerpts;
+    const ResultRecord rec = read(rn, with_text);
     page.AddEntry(ResultLink(rn), rec.ok ? rec.Title : std::string());
-    if (!rec.ok || !rec.has_text) return;
+    if (!with_text || !rec.ok || !rec.has_text) return;
     const std::string excerpt = PageExcerpt(rec.Text, terms);
     if (!excerpt.empty()) page.AddHtmlLine("<SMALL>" + excerpt + "</SMALL><BR>");
   });

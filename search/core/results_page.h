@@ -39,11 +39,18 @@ struct ResultRecord {
   bool has_text = false;
   std::string Text;
 };
-using ResultLookup = std::function<ResultRecord(int32_t rn)>;
+// with_text false: only the title is needed.
+using ResultLookup = std::function<ResultRecord(int32_t rn, bool with_text)>;
 
-// The same page with an excerpt under each link of a page that has text: the links, their
-// numbers and titles as above, then "<SMALL>", the excerpt, "</SMALL><BR>" and CR LF. terms are
-// the words to mark (MarkedSearchTerms of the search text).
+// Only the first this many pages listed get an excerpt: the browser takes about as long again
+// to lay out a line of excerpt as a line of the list, and a list of a thousand pages must not
+// take much longer to show than without excerpts.
+inline constexpr size_t kMaxExcerpts = 200;
+
+// The same page with an excerpt under each of the first kMaxExcerpts links whose page has text:
+// the links, their numbers and titles as above, then "<SMALL>", the excerpt, "</SMALL><BR>" and
+// CR LF. terms are the words to mark (MarkedSearchTerms of the search text). The pages past
+// kMaxExcerpts are read for their titles alone.
 std::string SearchPageText(std::string_view title, std::string_view report,
                            const std::vector<int32_t>& results, std::string_view style_block,
                            const ResultLookup& read, const std::vector<SearchTerm>& terms);

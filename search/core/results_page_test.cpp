@@ -87,7 +87,8 @@ TEST(ResultsPageTest, ExcerptsUnderTheLinks) {
       {4, {true, "Only the title: rose", true, "<p></p>"}},
   };
   std::vector<int32_t> read;
-  ResultLookup lookup = [&](int32_t rn) {
+  ResultLookup lookup = [&](int32_t rn, bool with_text) {
+    EXPECT_TRUE(with_text);
     read.push_back(rn);
     auto it = pages.find(rn);
     return it == pages.end() ? ResultRecord{} : it->second;
@@ -104,6 +105,28 @@ TEST(ResultsPageTest, ExcerptsUnderTheLinks) {
                 "4. <A HREF=\"quor:5\">Quorvane page 5</A><BR>\r\n"
                 "</P></BODY></HTML>\r\n");
   EXPECT_EQ(read, (std::vector<int32_t>{2, 3, 4, 5}));
+}
+
+// Past the first kMaxExcerpts pages the titles alone are read and listed.
+TEST(ResultsPageTest, ExcerptsForTheFirstPagesOnly) {
+  std::vector<int32_t> results;
+  for (int32_t i = 1; i <= 1000; ++i) results.push_back(i);
+  std::vector<int32_t> with_text;
+  ResultLookup lookup = [&](int32_t rn, bool text) {
+    if (text) with_text.push_back(rn);
+    return ResultRecord{true, "Page " + std::to_string(rn), text, text ? "<p>a rose</p>" : ""};
+  };
+  const std::string page =
+      SearchPageText("Search Results: ROSE", "", results, kStyle, lookup, MarkedSearchTerms("ROSE"));
+  EXPECT_EQ(with_text.size(), kMaxExcerpts);
+  EXPECT_EQ(with_text.back(), static_cast<int32_t>(kMaxExcerpts));
+  const std::string last_excerpt = std::to_string(kMaxExcerpts) + ". <A HREF=\"quor:" +
+                                   std::to_string(kMaxExcerpts) + "\">Page " +
+                                   std::to_string(kMaxExcerpts) +
+                                   "</A><BR>\r\n<SMALL>a <B>rose</B></SMALL><BR>\r\n" +
+                                   std::to_string(kMaxExcerpts + 1) + ". ";
+  EXPECT_NE(page.find(last_excerpt), std::string::npos);
+  EXPECT_NE(page.find("1000. <A HREF=\"quor:1000\">Page 1000</A><BR>\r\n</P>"), std::string::npos);
 }
 
 }  // namespace
