@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
@@ -787,6 +788,13 @@ bool Browser::FindInPage(const QString& text, const FindOptions& options) {
                   .arg(JsText(text), JsBool(options.match_case), JsBool(options.whole_word),
                        JsBool(options.backwards), JsBool(options.from_top)))
       .toBool();
+}
+
+void Browser::HighlightMatches(const QString& text,
+                               std::function<void(int matches, int active)> done) {
+  page_->findText(text, {}, [done = std::move(done)](const QWebEngineFindTextResult& result) {
+    if (done) done(result.numberOfMatches(), result.activeMatch());
+  });
 }
 
 // ---- Print and save ----

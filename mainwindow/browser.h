@@ -192,6 +192,12 @@ class Browser : public QWidget {
   // backwards) or at the top with from_top. A match is selected and scrolled into view.
   // Returns false when not found (the selection then stays as it was).
   bool FindInPage(const QString& text, const FindOptions& options = FindOptions());
+  // The engine's find highlighting, which leaves the document and its selection alone: every
+  // match of `text` (any case) is marked and the next one becomes the active match, scrolled
+  // into view; asked again for the same text, the one after it (round to the first). `done`
+  // then gets the number of matches and the active one's (from 1; 0 and 0 when none). An empty
+  // text takes the marks away.
+  void HighlightMatches(const QString& text, std::function<void(int matches, int active)> done);
 
   // ---- Spelling ----
   // Underlines misspelt words in editable content with the engine's dictionaries `languages`

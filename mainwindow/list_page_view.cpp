@@ -32,6 +32,23 @@ TitleRecord MainForm::ReadTitleRecord(int32_t rn) {
   return found;
 }
 
+ResultRecord MainForm::ReadResultRecord(int32_t rn, bool with_text) {
+  ResultRecord found;
+  found.ok = rdrec2(rn);
+  if (!found.ok) return found;
+  found.Title = db->Title();
+  // An excerpt is never a reason to decrypt a page.
+  if (!with_text || db->Encrypted()) return found;
+  try {
+    db->SeekQuor(rn);
+    found.Text = db->Text();
+    found.has_text = true;
+  } catch (const QuorError&) {
+    // The title could be read and is listed; the page just has no excerpt.
+  }
+  return found;
+}
+
 void MainForm::ViewAttached() {
   if (PageSource != kPageDatabase) {
     ShowWarning(QStringLiteral("Only Quorvane pages can have attached pages."));

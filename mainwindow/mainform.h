@@ -256,6 +256,10 @@ class MainForm : public QMainWindow,
   // The notebook's word index engine, made at its first use.
   WordEngine& Engine() override;
   void SetDialogText(const QString& text, const QString& text2) override;
+  ResultRecord ReadResultRecord(int32_t rn, bool with_text) override;
+  void WhenPageShown(QObject* receiver, std::function<void()> shown) override {
+    connect(this, &MainForm::PageShown, receiver, std::move(shown));
+  }
   // Protection, encryption, reminder dates and page information (page_state_link.cpp).
   int ShownPageSource() const override { return PageSource; }
   QString ShownLocation() const override;

@@ -3,14 +3,19 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "search/core/results_page.h"
 
 class QAction;
 class QLineEdit;
+class QObject;
 class QWidget;
 
 namespace quor {
 
+class Browser;
 struct Settings;
 struct TitleRecord;
 class WordEngine;
@@ -41,6 +46,17 @@ class SearchHost {
 
   // DialogText and DialogText2, set by a command after its dialog has closed.
   virtual void SetDialogText(const QString& text, const QString& text2) = 0;
+
+  // For the excerpts of the results page: the title and, when with_text and the page is not
+  // encrypted, the stored text of page rn (ok false after the store's message).
+  virtual ResultRecord ReadResultRecord(int32_t rn, bool with_text) = 0;
+  // For the search words marked on a page opened from the results page: the page view, the
+  // list page shown (5 for "##SEARCH", 0 for none) and a call each time the window has shown a
+  // page, list page or document.
+  virtual Browser& PageView() = 0;
+  virtual int ShownSpecialLink() const = 0;
+  // (`shown` is dropped with `receiver`).
+  virtual void WhenPageShown(QObject* receiver, std::function<void()> shown) = 0;
 
  protected:
   ~SearchHost() = default;

@@ -47,7 +47,8 @@ std::string SearchExpression(const QString& typed) {
   return UpperSearchText(text, LocaleUpperOf);
 }
 
-SearchWindow::SearchWindow(SearchHost& host) : host_(host) {
+SearchWindow::SearchWindow(SearchHost& host)
+    : host_(host), highlight_(std::make_unique<SearchHighlight>(host)) {
   auto build = [this](QAction* action, void (SearchWindow::*handler)()) {
     if (!action) return;
     connect(action, &QAction::triggered, this, handler);
@@ -96,7 +97,7 @@ void SearchWindow::QuickSearch() {
   searching_ = false;
   if (!found) return;
   // The per-word report is never shown for a search from the box.
-  ShowList(SearchResultsTitle(upper), std::string());
+  ShowList(SearchResultsTitle(upper), std::string(), upper);
   // The box keeps the focus: the next words typed replace this search.
   host_.SearchBox()->selectAll();
 }
@@ -129,14 +130,20 @@ void SearchWindow::FindWords() {
   if (!accepted) answer = {};
   host_.SetDialogText(FromCp1252(answer.DialogText), FromCp1252(answer.DialogText2));
   if (!accepted || host_.Engine().ResultCount < 0) return;
-  ShowList(SearchResultsTitle(answer.DialogText), answer.DialogText2);
+  ShowList(SearchResultsTitle(answer.DialogText), answer.DialogText2, answer.DialogText);
 }
 
-void SearchWindow::ShowList(const std::string& title, const std::string& report) {
+void SearchWindow::ShowList(const std::string& title, const std::string& report,
+                            const std::string& search_text) {
   const WordEngine& engine = host_.Engine();
+  const std::vector<SearchTerm> terms = MarkedSearchTerms(search_text);
   const std::string page =
       SearchPageText(title, report, engine.ResultList, StyleBlock(host_.UserSettings()),
-                     [this](int32_t rn) { return host_.ReadTitleRecord(rn); });
+                     [this](int32_t rn, bool with_text) {
+                       return host_.ReadResultRecord(rn, with_text);
+                     },
+                     terms);
+  highlight_->SetSearch(terms);
   try {
     WritePageFile(host_.SpecialFileName(kSearchPage), page);
   } catch (const std::exception& e) {

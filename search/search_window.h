@@ -2,13 +2,16 @@
 // toolbar button "Search": QuickSearch), Search > Find Words (Ctrl+W: the Search dialog,
 // FindWords), the results page "list.htm" shown as "##SEARCH" (ShowList) and View > Search
 // Results. The window builds one with itself as host; it connects its menu entries, toolbar
-// button and the box itself.
+// button and the box itself. A page opened from the results page has the search words marked
+// (SearchHighlight).
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <string>
 
+#include "search/search_highlight.h"
 #include "search/search_host.h"
 
 namespace quor {
@@ -23,8 +26,12 @@ class SearchWindow : public QObject {
   void QuickSearch();
   // Writes the results page for the engine's last result and shows it as "##SEARCH".
   // title is the page title, report the per-word report or empty (Windows-1252, as the page
-  // shows them; the page escapes both).
-  void ShowList(const std::string& title, const std::string& report);
+  // shows them; the page escapes both); search_text is the text the engine got, whose words
+  // the excerpts and the opened pages mark.
+  void ShowList(const std::string& title, const std::string& report,
+                const std::string& search_text);
+  // The marks of the search words on a page opened from the results page.
+  SearchHighlight& Highlight() { return *highlight_; }
   void ViewSearchResults();
 
  protected:
@@ -36,6 +43,7 @@ class SearchWindow : public QObject {
   bool RunSearch(const QString& typed, std::string* upper, std::string* report);
 
   SearchHost& host_;
+  std::unique_ptr<SearchHighlight> highlight_;
   bool searching_ = false;  // a search waits for the engine: a second one is not started
 };
 

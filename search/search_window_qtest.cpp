@@ -9,12 +9,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "mainwindow/browser.h"
 #include "mainwindow/window_qtest_util.h"
 #include "search/core/reindex.h"
 #include "search/frmsearch.h"
+#include "search/search_highlight.h"
 #include "search/search_window.h"
 
 using quor::MessageKind;
@@ -61,6 +63,7 @@ class SearchWindowTest : public QObject, public quor::testing::WindowFixture {
   void FailingSearchLeavesTheDialogOpen();
   void ViewSearchResults();
   void MoreThanAThousandResults();
+  void ExcerptsAndMarksOnTheOpenedPage();
 
  private:
   // The word index of the notebook as it is now.
@@ -123,8 +126,11 @@ void SearchWindowTest::SearchFromTheBox() {
   QVERIFY2(shown.isEmpty(), Summary().constData());
   QCOMPARE(ResultsFile(), Head("Search Results: GROW?") +
                               "1. <A HREF=\"quor:3\">Growing roses</A><BR>\r\n"
+                              "<SMALL>We <B>grow</B> roses in the garden</SMALL><BR>\r\n"
                               "2. <A HREF=\"quor:4\">Caf\xE9 notes</A><BR>\r\n"
+                              "<SMALL><B>Growl</B> and plant</SMALL><BR>\r\n"
                               "3. <A HREF=\"quor:5\">A &lt;b&gt; title</A><BR>\r\n"
+                              "<SMALL>It <B>grows</B> well</SMALL><BR>\r\n"
                               "</P></BODY></HTML>\r\n");
   QTRY_VERIFY(form->Web1->BodyHtml().contains("A &lt;b&gt; title"));
   QCOMPARE(form->SearchList.Page(form->SearchList.FindLast()), std::string("grow?"));
@@ -180,7 +186,9 @@ void SearchWindowTest::SearchFromTheDialogWithReport() {
   QCOMPARE(ResultsFile(), Head("Search Results: CAF\xC9 OR ROSES") +
                               "CAF\xC9: 1 reference, ROSES: 1 reference</P><P>\r\n"
                               "1. <A HREF=\"quor:3\">Growing roses</A><BR>\r\n"
+                              "<SMALL>We grow <B>roses</B> in the garden</SMALL><BR>\r\n"
                               "2. <A HREF=\"quor:4\">Caf\xE9 notes</A><BR>\r\n"
+                              "<SMALL>Growl and plant</SMALL><BR>\r\n"
                               "</P></BODY></HTML>\r\n");
 
   // With the box unchecked the page has no report, and a word in no page says so.
@@ -292,7 +300,85 @@ void SearchWindowTest::MoreThanAThousandResults() {
   QCOMPARE(Texts(MessageKind::kWarning), QStringList({"More than 1000 references"}));
   const QByteArray page = ResultsFile();
   QVERIFY(page.contains("1000. <A HREF=\"quor:1005\">Common 1000</A><BR>\r\n</P>"));
+  // The first 200 pages have excerpts, the rest their titles alone.
+  QVERIFY(page.contains("200. <A HREF=\"quor:205\">Common 200</A><BR>\r\n"
+                        "<SMALL><B>common</B> words</SMALL><BR>\r\n201. "));
+  QVERIFY(page.contains("201. <A HREF=\"quor:206\">Common 201</A><BR>\r\n202. "));
   QVERIFY(!page.contains("1001. "));
+}
+
+// The results page shows an excerpt under each link but the encrypted page's; a page opened
+// from it has the search words marked, F3 goes from match to match and from word to word, and
+// the marks go with the next page shown, after which F3 opens the Find dialog again.
+void SearchWindowTest::ExcerptsAndMarksOnTheOpenedPage() {
+  int32_t secret = 0;
+  int32_t roses = 0;
+  {
+    quor::QuorDB db;
+    db.OpenQuor(DataDir().toStdString() + "quor", true);
+    db.AddNew();
+    db.SetEncrypted(true);
+    db.SetPassword("pw");
+    db.SetTitle("Secret roses");
+    db.SetText("<P>hidden petals in the garden</P>");
+    db.Update();
+    secret = db.Key();
+    roses = StorePage(db, "Roses page",
+                      "<P>Red roses here.</P><P>More roses there.</P><P>A garden of roses.</P>");
+    db.CloseQuor();
+  }
+  QVERIFY(IndexAndStart());
+  form->txtSearch->setText("roses or garden");
+  QTest::keyClick(form->txtSearch, Qt::Key_Return);
+  QTRY_COMPARE(form->txtTitle->text(), QString("Search Results: ROSES OR GARDEN"));
+  const QByteArray secret_line =
+      "<A HREF=\"quor:" + QByteArray::number(secret) + "\">Secret roses</A><BR>\r\n";
+  const QByteArray page = ResultsFile();
+  QVERIFY2(page.contains("1. <A HREF=\"quor:3\">Growing roses</A><BR>\r\n"
+                         "<SMALL>We grow <B>roses</B> in the <B>garden</B></SMALL><BR>\r\n"),
+           page.constData());
+  QVERIFY2(page.contains("2. " + secret_line + "3. "), page.constData());
+  QVERIFY(!page.contains("hidden"));
+  QTRY_VERIFY(form->Web1->BodyHtml().contains("We grow <b>roses</b> in the <b>garden</b>"));
+
+  auto* marks = form->findChild<quor::SearchHighlight*>("searchHighlight");
+  QVERIFY(marks);
+  QVERIFY(!marks->Active());
+  const QRect link = form->Web1->ElementRect(QString("a[href=\"quor:%1\"]").arg(roses));
+  QVERIFY(!link.isEmpty());
+  QTest::mouseClick(form->Web1->InputWidget(), Qt::LeftButton, Qt::NoModifier, link.center());
+  QTRY_COMPARE(form->txtTitle->text(), QString("Roses page"));
+  QTRY_COMPARE(marks->ActiveMatch(), 1);
+  QVERIFY(marks->Active());
+  QCOMPARE(marks->Word(), QString("ROSES"));
+  QCOMPARE(marks->Matches(), 3);
+
+  // F3: the next match of the word, then the next word.
+  QSignalSpy reported(marks, &quor::SearchHighlight::Highlighted);
+  for (int active : {2, 3}) {
+    QTest::keyClick(form->txtSearch, Qt::Key_F3);
+    QTRY_COMPARE(marks->ActiveMatch(), active);
+    QCOMPARE(marks->Word(), QString("ROSES"));
+  }
+  QTest::keyClick(form->txtSearch, Qt::Key_F3);
+  QTRY_COMPARE(marks->Word(), QString("GARDEN"));
+  QTRY_COMPARE(marks->Matches(), 1);
+  QCOMPARE(marks->ActiveMatch(), 1);
+  QVERIFY2(shown.isEmpty(), Summary().constData());
+  QVERIFY(!QApplication::activeModalWidget());
+
+  // Another page ends the marks, and F3 opens the Find dialog as before.
+  form->GoHome();
+  QTRY_COMPARE(form->txtTitle->text(), QString("Contents"));
+  QVERIFY(!marks->Active());
+  bool find_dialog = false;
+  WhenModal([&](QWidget* modal) {
+    find_dialog = true;
+    modal->close();
+  });
+  QTest::keyClick(form->txtSearch, Qt::Key_F3);
+  QTRY_VERIFY(find_dialog);
+  QCOMPARE(reported.count(), 3);
 }
 
 QTEST_MAIN(SearchWindowTest)

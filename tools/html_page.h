@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "search/core/html_refs.h"  // DecodeEntities
+
 namespace quor {
 
 // A page taken from an HTML file, ready for the store: Windows-1252 bytes.
@@ -34,9 +36,5 @@ ImportedPage ParseHtmlPage(std::string_view file, std::string_view fallback_titl
 // title and text, the title's references written as their characters: ParseHtmlPage of it gives
 // the same title and text back.
 std::string ExportDocument(std::string_view title, std::string_view text);
-
-// Decodes the character references of HTML text (named ones of common use, &#N; and &#xN;) to
-// UTF-8; unknown ones stay as written.
-std::string DecodeEntities(std::string_view utf8);
 
 }  // namespace quor

@@ -1,7 +1,8 @@
 // The word search results page "list.htm", shown as "##SEARCH": a list page (the template of
 // mainwindow/core/list_pages.h, end form A) titled "Search Results: " and the search text,
 // with the per-word report as its first paragraph when there is one, then one numbered link
-// per page found, or "No pages were found".
+// per page found, or "No pages were found". With the words the search looked for, each link
+// has the page's excerpt (search/core/excerpt.h) on a line of its own below it.
 //
 // The search text and the report are typed by the user or echo what the user typed, so both
 // are escaped like titles ("<b" stays text and cannot break the page).
@@ -9,11 +10,13 @@
 #define QUOR_SEARCH_CORE_RESULTS_PAGE_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "mainwindow/core/list_pages.h"
+#include "search/core/excerpt.h"
 
 namespace quor {
 
@@ -27,6 +30,30 @@ std::string SearchResultsTitle(std::string_view search_text);
 std::string SearchPageText(std::string_view title, std::string_view report,
                            const std::vector<int32_t>& results, std::string_view style_block,
                            const TitleLookup& rdrec2);
+
+// A page found, as the results page with excerpts reads it: the title (ok false when the page
+// cannot be read) and, unless the page is encrypted (an excerpt never decrypts), its stored text.
+struct ResultRecord {
+  bool ok = false;
+  std::string Title;
+  bool has_text = false;
+  std::string Text;
+};
+// with_text false: only the title is needed.
+using ResultLookup = std::function<ResultRecord(int32_t rn, bool with_text)>;
+
+// Only the first this many pages listed get an excerpt: the browser takes about as long again
+// to lay out a line of excerpt as a line of the list, and a list of a thousand pages must not
+// take much longer to show than without excerpts.
+inline constexpr size_t kMaxExcerpts = 200;
+
+// The same page with an excerpt under each of the first kMaxExcerpts links whose page has text:
+// the links, their numbers and titles as above, then "<SMALL>", the excerpt, "</SMALL><BR>" and
+// CR LF. terms are the words to mark (MarkedSearchTerms of the search text). The pages past
+// kMaxExcerpts are read for their titles alone.
+std::string SearchPageText(std::string_view title, std::string_view report,
+                           const std::vector<int32_t>& results, std::string_view style_block,
+                           const ResultLookup& read, const std::vector<SearchTerm>& terms);
 
 }  // namespace quor
 

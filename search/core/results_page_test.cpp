@@ -78,5 +78,56 @@ TEST(ResultsPageTest, TitleReferencesShowAsTheirCharacters) {
   EXPECT_EQ(page.find("&amp;#913;"), std::string::npos) << page;
 }
 
+// With excerpts, each link is as before and a page with text gets its excerpt below it; an
+// encrypted page, one without text and one that cannot be read get none.
+TEST(ResultsPageTest, ExcerptsUnderTheLinks) {
+  std::map<int32_t, ResultRecord> pages = {
+      {2, {true, "Roses <red>", true, "<p>Red roses &amp; a rose</p>"}},
+      {3, {true, "Secret rose", false, ""}},
+      {4, {true, "Only the title: rose", true, "<p></p>"}},
+  };
+  std::vector<int32_t> read;
+  ResultLookup lookup = [&](int32_t rn, bool with_text) {
+    EXPECT_TRUE(with_text);
+    read.push_back(rn);
+    auto it = pages.find(rn);
+    return it == pages.end() ? ResultRecord{} : it->second;
+  };
+  const std::vector<SearchTerm> terms = MarkedSearchTerms("ROSE NOT RED");
+  EXPECT_EQ(SearchPageText(SearchResultsTitle("ROSE NOT RED"), "", {2, 3, 4, 5}, kStyle, lookup,
+                           terms),
+            "<HTML><HEAD><TITLE>Search Results: ROSE NOT RED</TITLE>" + kStyle +
+                "</HEAD><BODY><P>\r\n"
+                "1. <A HREF=\"quor:2\">Roses &lt;red&gt;</A><BR>\r\n"
+                "<SMALL>Red roses &amp; a <B>rose</B></SMALL><BR>\r\n"
+                "2. <A HREF=\"quor:3\">Secret rose</A><BR>\r\n"
+                "3. <A HREF=\"quor:4\">Only the title: rose</A><BR>\r\n"
+                "4. <A HREF=\"quor:5\">Quorvane page 5</A><BR>\r\n"
+                "</P></BODY></HTML>\r\n");
+  EXPECT_EQ(read, (std::vector<int32_t>{2, 3, 4, 5}));
+}
+
+// Past the first kMaxExcerpts pages the titles alone are read and listed.
+TEST(ResultsPageTest, ExcerptsForTheFirstPagesOnly) {
+  std::vector<int32_t> results;
+  for (int32_t i = 1; i <= 1000; ++i) results.push_back(i);
+  std::vector<int32_t> with_text;
+  ResultLookup lookup = [&](int32_t rn, bool text) {
+    if (text) with_text.push_back(rn);
+    return ResultRecord{true, "Page " + std::to_string(rn), text, text ? "<p>a rose</p>" : ""};
+  };
+  const std::string page =
+      SearchPageText("Search Results: ROSE", "", results, kStyle, lookup, MarkedSearchTerms("ROSE"));
+  EXPECT_EQ(with_text.size(), kMaxExcerpts);
+  EXPECT_EQ(with_text.back(), static_cast<int32_t>(kMaxExcerpts));
+  const std::string last_excerpt = std::to_string(kMaxExcerpts) + ". <A HREF=\"quor:" +
+                                   std::to_string(kMaxExcerpts) + "\">Page " +
+                                   std::to_string(kMaxExcerpts) +
+                                   "</A><BR>\r\n<SMALL>a <B>rose</B></SMALL><BR>\r\n" +
+                                   std::to_string(kMaxExcerpts + 1) + ". ";
+  EXPECT_NE(page.find(last_excerpt), std::string::npos);
+  EXPECT_NE(page.find("1000. <A HREF=\"quor:1000\">Page 1000</A><BR>\r\n</P>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quor

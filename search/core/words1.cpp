@@ -28,7 +28,8 @@ std::size_t FindFrom(std::string_view text, std::string_view chars, std::size_t 
 
 enum class Kind { kText, kTitle };
 
-std::string NextWord(std::string_view text, std::size_t* position, Kind kind) {
+std::string NextWord(std::string_view text, std::size_t* position, Kind kind,
+                     std::size_t* start = nullptr) {
   std::size_t pos = *position < 1 ? 1 : *position;
   // Find the start of a word.
   for (;;) {
@@ -77,6 +78,7 @@ std::string NextWord(std::string_view text, std::size_t* position, Kind kind) {
     ++pos;
   }
 
+  if (start) *start = pos;
   std::string word(1, text[pos - 1]);
   ++pos;
   bool apostrophe = false;
@@ -251,6 +253,10 @@ void StripComments(std::string* text) {
 
 std::string NextTextWord(std::string_view text, std::size_t* position) {
   return NextWord(text, position, Kind::kText);
+}
+
+std::string NextTextWord(std::string_view text, std::size_t* position, std::size_t* start) {
+  return NextWord(text, position, Kind::kText, start);
 }
 
 std::string NextTitleWord(std::string_view title, std::size_t* position) {

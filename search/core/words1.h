@@ -54,6 +54,10 @@ void StripComments(std::string* text);
 // 1-based `*position` on, upper case, at most kMaxTextWordLength characters; *position is left
 // at the character that ended the word. Empty when there is no further word.
 std::string NextTextWord(std::string_view text, std::size_t* position);
+// The same, with the 1-based position of the word's first character in *start (the word's
+// characters run from there up to *position; it may have lost some on the way: apostrophes,
+// commas between digits, what lies past kMaxTextWordLength).
+std::string NextTextWord(std::string_view text, std::size_t* position, std::size_t* start);
 
 // The same for a title (plain text): no tag or entity skipping, "_" is not part of a word,
 // no length cut. A character reference of the title's own form ("&#960;", store/cp1252.h) stands
