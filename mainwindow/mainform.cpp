@@ -24,6 +24,7 @@
 #include "mainwindow/core/notebook_access.h"
 #include "mainwindow/quorw.h"
 #include "mainwindow/reminder_notice.h"
+#include "mainwindow/single_instance.h"
 #include "mainwindow/toolbar_icons.h"
 #include "mainwindow/twips.h"
 #include "pagecommands/frmpwd.h"
@@ -207,6 +208,10 @@ void MainForm::BuildMenus() {
   constexpr bool kBuilt = true;
 
   QMenu* file = add_menu(QStringLiteral("mnuFile"), QStringLiteral("&File"));
+  connect(AddAction(file, QStringLiteral("mnuFileOpenNotebook"),
+                    QStringLiteral("&Open Notebook..."), {}, kBuilt),
+          &QAction::triggered, this, &MainForm::FileOpenNotebook);
+  file->addSeparator();
   AddAction(file, QStringLiteral("mnuFileWebTarget"), QStringLiteral("Set &Web Page As Target..."));
   AddAction(file, QStringLiteral("mnuFileFileTarget"), QStringLiteral("Set File As &Target..."));
   AddAction(file, QStringLiteral("mnuFileSaveAs"), QStringLiteral("&Save As..."));

@@ -50,6 +50,7 @@ class SavePrint;
 class SearchWindow;
 struct TitleRecord;
 class WordEngine;
+class WindowServer;
 
 // The page number of a "quor:" link (the text after "quor:", a whole number with optional blanks
 // and sign); nothing when it is not one.
@@ -63,7 +64,17 @@ struct StartOptions {
   bool first_run = true;      // with no data directory configured, set up the per-user one
   int32_t start_page = 0;     // show this page first instead of the home page (quorview --page N)
   bool show_at_start = false; // show the window, in its place, as soon as the notebook is open
+  // One window per notebook: the window answers later starts on its notebook, and a start on
+  // a notebook open in another window hands over to it (quorview sets it; tests choose).
+  bool single_window = false;
 };
+
+// Makes a new notebook with its welcome home page in data_dir; false after a message when
+// none could be made.
+bool MakeNotebook(const std::string& data_dir, const std::string& program_dir);
+
+// Records data_dir as the setting "DataDir", the notebook the next start opens.
+void RecordDataDir(const std::string& data_dir);
 
 // What the browser shows.
 enum PageSourceKind : int {
@@ -246,6 +257,23 @@ class MainForm : public QMainWindow,
   // Asks the password of an encrypted page; empty when cancelled. Tests may replace it.
   std::function<QString(const QString& title)> ask_password;
 
+  // --- Other notebooks (open_notebook.cpp) -------------------------------------------------
+  // File > Open Notebook...: asks for a folder and switches to its notebook.
+  void FileOpenNotebook();
+  // Switches the window to the notebook in `folder`, offering a new one when it holds none.
+  // The page shown is stored first; the old notebook stays open and working unless the new one
+  // opened. True when the window shows the new notebook.
+  bool OpenNotebook(const std::string& folder);
+  // Comes to the front and shows `page` (0: the page shown), for a later start of quorview on
+  // this notebook.
+  void ShowForOtherStart(int32_t page);
+  // The start found its notebook open in another window, which took over (exit status 0).
+  bool HandedOver() const { return handed_over_; }
+  // The name this window answers later starts under; empty when it does not.
+  QString ListeningName() const;
+  // Asks for the folder of File > Open Notebook; empty when cancelled. Tests replace it.
+  std::function<QString()> choose_notebook_folder;
+
   // --- What the page commands and the word search reach (subsystems.cpp) -------------------
   QWidget* HostWindow() override { return this; }
   int ShownSpecialLink() const override { return SpecialLink; }
@@ -313,7 +341,19 @@ class MainForm : public QMainWindow,
   void SetActionEnabled(QAction* action, bool enabled);
   void SetMenuEnabled(const QString& name, bool enabled);
   void Shutdown();
-  bool StartUpSteps();  // steps 14 to 29; false after a failure (shown, MustQuit set)
+  // Steps 14 to 29; false after a failure (shown, MustQuit set). `opened`: the notebook of a
+  // switch, open already; its home page is shown and the window stays where it is.
+  bool StartUpSteps(std::unique_ptr<QuorDB> opened = nullptr);
+  // Folders, files, log and lists of the notebook in DataDir, before it is opened.
+  void SetUpNotebookFiles(bool have_notebook);
+  // The window's place into the settings, as they are written at close.
+  void RememberWindowPlace();
+  // Writes the notebook's settings and reminder files, closes it and its log.
+  void CloseNotebook();
+  // Answers later starts on this notebook, when the window does that.
+  void ListenForOtherStarts();
+  // Enables again what a read-only notebook disabled.
+  void ClearReadOnly();
   // Finds the data directory, and makes a new notebook there when that is the choice; false
   // after a message when there is no notebook to open.
   bool ChooseNotebook();
@@ -367,6 +407,8 @@ class MainForm : public QMainWindow,
   std::unique_ptr<SearchWindow> search_window_;
   std::unique_ptr<SavePrint> save_print_;
   ReminderNotice* reminder_notice_ = nullptr;  // due reminders told unasked; a child object
+  std::unique_ptr<WindowServer> window_server_;  // one window per notebook
+  bool handed_over_ = false;
   std::map<QString, QAction*> actions_;
   std::map<QString, QMenu*> menus_;
   std::map<QString, QAction*> toolbar_buttons_;

@@ -4,7 +4,8 @@
 //
 // NOTEBOOK is a notebook folder or a data directory file to read instead of "datadir.kzd" in the
 // program's directory; a relative name is taken from the current directory. Exit status 0 after
-// a normal close, 1 when start-up failed, 2 for a bad command line.
+// a normal close, or when the notebook was open in another window of this user, which came to
+// the front (showing page N) instead; 1 when start-up failed, 2 for a bad command line.
 #include <QApplication>
 #include <QStringList>
 #include <cstdio>
@@ -41,7 +42,10 @@ constexpr char kUsage[] =
     "to be made again.\n"
     "\n"
     "A notebook you may read but not write opens read-only; its settings and reminder lists are\n"
-    "then kept in ~/.config/Quorvane/notebooks/.\n";
+    "then kept in ~/.config/Quorvane/notebooks/.\n"
+    "\n"
+    "A notebook already open in another quorview window of yours is not opened twice: that\n"
+    "window comes to the front instead, showing page N when --page N is given.\n";
 
 }  // namespace
 
@@ -79,6 +83,7 @@ int main(int argc, char** argv) {
   }
   options.data_file_arg = notebook;
   options.show_at_start = true;
+  options.single_window = true;
 
   quor::Browser::UseSoftwareDrawing();
   quor::Browser::RegisterSchemes();
@@ -91,6 +96,8 @@ int main(int argc, char** argv) {
 
   quor::MainForm window(options);
   window.Load();
+  // The notebook was open in another window, which came to the front instead.
+  if (window.HandedOver()) return 0;
   window.show();
   return app.exec();
 }

@@ -19,10 +19,12 @@
 #include "mainwindow/core/data_dir.h"
 #include "mainwindow/core/normalize_dir.h"
 #include "mainwindow/core/notebook_access.h"
+#include "mainwindow/core/window_message.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
 #include "mainwindow/reminder_notice.h"
+#include "mainwindow/single_instance.h"
 #include "mainwindow/twips.h"
 #include "search/core/run_engine.h"
 #include "store/notebook_recovery.h"
@@ -39,12 +41,6 @@ constexpr char kBlankTitle[] = "Loading...";
 std::string RegistryDataDir() {
   QSettings store(QString::fromUtf8(kOrganisation), QString::fromUtf8(kApplication));
   return store.value(QString::fromUtf8(kDataDirKey)).toString().toStdString();
-}
-
-void RecordDataDir(const std::string& data_dir) {
-  QSettings store(QString::fromUtf8(kOrganisation), QString::fromUtf8(kApplication));
-  store.setValue(QString::fromUtf8(kDataDirKey), FromPath(data_dir));
-  store.sync();
 }
 
 // The data directory an installer would set up for this user: the XDG data home's "Quorvane/".
@@ -67,10 +63,17 @@ QString WhereNamed(const DataDirFound& found) {
   }
 }
 
+}  // namespace
+
+void RecordDataDir(const std::string& data_dir) {
+  QSettings store(QString::fromUtf8(kOrganisation), QString::fromUtf8(kApplication));
+  store.setValue(QString::fromUtf8(kDataDirKey), FromPath(data_dir));
+  store.sync();
+}
+
 // A new notebook, with its welcome home page, whose words go into the word index at once so
 // that a search finds it. When the words cannot be indexed (no engine beside the program), the
-// notebook is made all the same and the next rebuild of the index takes them in. False after a
-// message when no notebook could be made.
+// notebook is made all the same and the next rebuild of the index takes them in.
 bool MakeNotebook(const std::string& data_dir, const std::string& program_dir) {
   try {
     CreateIndexedNotebook(data_dir, program_dir);
@@ -81,8 +84,6 @@ bool MakeNotebook(const std::string& data_dir, const std::string& program_dir) {
     return false;
   }
 }
-
-}  // namespace
 
 void MainForm::Load() {
   ClearTitle();
@@ -97,8 +98,26 @@ void MainForm::Load() {
                                                 : options_.program_dir);
 
   const bool have_notebook = ChooseNotebook();
+  SetUpNotebookFiles(have_notebook);
+  HelpFile = ToPath(HelpDir());
+  SetHelpContext(this, kHelpMainForm);
+
+  load_done_ = true;
+  if (!have_notebook || !StartUpSteps()) {
+    MustQuit = true;
+    return;
+  }
+  // Only a notebook that opened is remembered: a data directory that could not be made or
+  // opened is looked for again at the next start.
+  if (record_data_dir_) RecordDataDir(DataDir);
+  ListenForOtherStarts();
+}
+
+void MainForm::SetUpNotebookFiles(bool have_notebook) {
   WorkDir = DataDir;
   ExchangeDir = DataDir;
+  ReadOnly = false;
+  exchange_dir_.reset();
   if (have_notebook) ChooseFolders();
 
   DatabaseBase = DataDir + "quor";
@@ -114,18 +133,7 @@ void MainForm::Load() {
   RecentList.Initialize(kRecentListSize);
   SearchList.Initialize(kSearchListSize);
   ReminderList.Initialize(kReminderListSize);
-  HelpFile = ToPath(HelpDir());
-  SetHelpContext(this, kHelpMainForm);
   IniPath = WorkDir + kIniFileName;
-
-  load_done_ = true;
-  if (!have_notebook || !StartUpSteps()) {
-    MustQuit = true;
-    return;
-  }
-  // Only a notebook that opened is remembered: a data directory that could not be made or
-  // opened is looked for again at the next start.
-  if (record_data_dir_) RecordDataDir(DataDir);
 }
 
 bool MainForm::ChooseNotebook() {
@@ -182,11 +190,16 @@ void MainForm::ChooseFolders() {
   ExchangeDir = temporary.empty() ? WorkDir : temporary;
 }
 
-bool MainForm::StartUpSteps() {
+bool MainForm::StartUpSteps(std::unique_ptr<QuorDB> opened) {
+  const bool switching = opened != nullptr;
   try {
-    db = std::make_unique<QuorDB>();
-    db->OpenQuor(DatabaseBase, true,
-                 ReadOnly ? QuorDB::OpenMode::kReadOnly : QuorDB::OpenMode::kReadWrite);
+    if (switching) {
+      db = std::move(opened);
+    } else {
+      db = std::make_unique<QuorDB>();
+      db->OpenQuor(DatabaseBase, true,
+                   ReadOnly ? QuorDB::OpenMode::kReadOnly : QuorDB::OpenMode::kReadWrite);
+    }
     if (ReadOnly) ApplyReadOnly();
     CommandFile = ExchangeDir + "in.txt";
     AnswerFile = ExchangeDir + "out.txt";
@@ -205,7 +218,7 @@ bool MainForm::StartUpSteps() {
 
     if (!QFileInfo::exists(FromPath(BlankPage))) MakeBlank(BlankPage, kBlankTitle);
     StartBlankPage();
-    if (options_.show_at_start) {
+    if (options_.show_at_start && !switching) {
       // The window takes its place and is drawn while the engine loads the blank page; it
       // takes no input until its first page is shown.
       SetControlsEnabled(false);
@@ -215,17 +228,23 @@ bool MainForm::StartUpSteps() {
     FinishBlankPage();
     SetControlsEnabled(true);
     EditState = kEditNone;
-    int32_t rn = db->Exists(options_.start_page) ? options_.start_page : 0;
+    int32_t rn = !switching && db->Exists(options_.start_page) ? options_.start_page : 0;
     rdrec(rn, true);
     BlankURL = Web1->LocationURL();
     EnableBack(false);
-    PlaceWindow();
+    if (!switching) PlaceWindow();
     FindText.clear();
     Web1->move(0, Web1->y());
     reminder_notice_->StartUpDone(ReminderList.FindLast(), scan_today);
     return true;
   } catch (const std::exception& e) {
     MustQuit = true;
+    // The notebook is open in another window of this user: that one comes to the front.
+    if (options_.single_window && NotebookInUse(e.what()) &&
+        AskRunningWindow(DataDir, options_.start_page)) {
+      handed_over_ = true;
+      return false;
+    }
     // A damaged notebook is refused with the way to repair it.
     ShowWarning(FromCp1252(e.what() + RepairAdvice(e.what(), DataDir)));
     return false;
@@ -256,6 +275,11 @@ void MainForm::Shutdown() {
   shutdown_done_ = true;
   SaveRec();
   CloseHelp(this);
+  RememberWindowPlace();
+  CloseNotebook();
+}
+
+void MainForm::RememberWindowPlace() {
   if (isMinimized()) {
     settings.WinState = 1;
   } else if (isMaximized() || isFullScreen()) {
@@ -269,6 +293,10 @@ void MainForm::Shutdown() {
     settings.WinLeft = PixelsToTwipsX(this, x() - origin.x());
     settings.WinTop = PixelsToTwipsY(this, y() - origin.y());
   }
+}
+
+void MainForm::CloseNotebook() {
+  if (window_server_) window_server_->Stop();
   const std::string ini_error = WriteIni(IniPath, settings);
   if (!ini_error.empty()) ShowWarning(FromCp1252(ini_error));
   WriteRemindersFile();
@@ -312,7 +340,7 @@ void MainForm::QuitNow() {
   if (on_quit) {
     on_quit();
   } else {
-    QCoreApplication::exit(1);
+    QCoreApplication::exit(handed_over_ ? 0 : 1);
   }
 }
 

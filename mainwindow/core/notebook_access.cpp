@@ -22,17 +22,6 @@ bool Writable(const std::string& path, bool folder_writable) {
   return errno == ENOENT && folder_writable;
 }
 
-// FNV-1a, 64 bits: small, and the same on every machine and in every build, so a notebook
-// finds its folder again.
-uint64_t PathHash(std::string_view text) {
-  uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 bool KeptInName(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
          c == '-' || c == '_';
@@ -43,6 +32,17 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }
 
 }  // namespace
+
+// FNV-1a, 64 bits: small, and the same on every machine and in every build, so a notebook
+// finds its folder again.
+uint64_t PathHash(std::string_view text) {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
 
 NotebookAccess GetNotebookAccess(const std::string& DataDir) {
   NotebookAccess access;

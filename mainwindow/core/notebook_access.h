@@ -6,6 +6,7 @@
 #ifndef QUOR_MAINWINDOW_CORE_NOTEBOOK_ACCESS_H_
 #define QUOR_MAINWINDOW_CORE_NOTEBOOK_ACCESS_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,10 @@ bool OpenReadOnly(const NotebookAccess& access);
 // two notebooks of the same name keep apart. A final "/" makes no difference. Example:
 // "/media/disc/Notes/" gives "Notes-" and the 16 digits.
 std::string NotebookConfigFolderName(const std::string& DataDir);
+
+// The hash of a notebook's path in the names above: the same on every machine and in every
+// build.
+uint64_t PathHash(std::string_view text);
 
 // The settings file a read-only notebook starts from: the user's own copy when there is one,
 // else the notebook's own "quor.ini" (its marks and recent pages), else own_ini (defaults).
