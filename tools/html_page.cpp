@@ -6,6 +6,7 @@
 
 #include "store/cp1252.h"
 #include "store/record_format.h"
+#include "tools/html_entities.h"
 
 namespace quor {
 
@@ -142,17 +143,6 @@ void AppendUtf8(char32_t cp, std::string* out) {
   }
 }
 
-struct NamedEntity {
-  std::string_view name;
-  char32_t code_point;
-};
-constexpr NamedEntity kEntities[] = {
-    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},        {"quot", '"'},     {"apos", '\''},
-    {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},      {"trade", 0x2122}, {"euro", 0x20AC},
-    {"ndash", 0x2013}, {"mdash", 0x2014}, {"hellip", 0x2026}, {"lsquo", 0x2018}, {"rsquo", 0x2019},
-    {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"laquo", 0xAB},    {"raquo", 0xBB},   {"middot", 0xB7},
-    {"bull", 0x2022},  {"deg", 0xB0},     {"para", 0xB6},     {"sect", 0xA7},    {"times", 0xD7}};
-
 // Text of <title> as plain text on one line: references decoded, each line break with the blanks
 // around it made one space, blanks at both ends dropped.
 std::string TitleText(std::string_view raw) {
@@ -218,7 +208,7 @@ std::string EscapeText(std::string_view utf8) {
 
 }  // namespace
 
-std::string DecodeEntities(std::string_view s) {
+std::string DecodeEntities(std::string_view s, bool in_attribute) {
   std::string out;
   out.reserve(s.size());
   size_t i = 0;
@@ -227,18 +217,16 @@ std::string DecodeEntities(std::string_view s) {
       out += s[i++];
       continue;
     }
-    size_t semi = s.find(';', i);
-    if (semi == std::string_view::npos || semi - i > 12) {
-      out += s[i++];
-      continue;
-    }
-    std::string_view ref = s.substr(i + 1, semi - i - 1);
-    char32_t cp = 0;
-    bool ok = false;
-    if (ref.size() > 1 && ref[0] == '#') {
-      bool hex = ref[1] == 'x' || ref[1] == 'X';
+    if (i + 1 < s.size() && s[i + 1] == '#') {
+      size_t semi = s.find(';', i);
+      if (semi == std::string_view::npos || semi - i > 12) {
+        out += s[i++];
+        continue;
+      }
+      std::string_view ref = s.substr(i + 1, semi - i - 1);
+      bool hex = ref.size() > 1 && (ref[1] == 'x' || ref[1] == 'X');
       std::string_view digits = ref.substr(hex ? 2 : 1);
-      ok = !digits.empty();
+      bool ok = !digits.empty();
       uint32_t v = 0;
       for (char d : digits) {
         int x = std::isdigit(static_cast<unsigned char>(d)) ? d - '0'
@@ -252,24 +240,78 @@ std::string DecodeEntities(std::string_view s) {
         v = v * (hex ? 16 : 10) + static_cast<uint32_t>(x);
       }
       if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) ok = false;
-      cp = v;
-    } else {
-      for (const NamedEntity& e : kEntities) {
-        if (ref == e.name) {
-          cp = e.code_point;
-          ok = true;
-          break;
-        }
+      if (!ok) {
+        out += s[i++];
+        continue;
       }
+      AppendUtf8(v, &out);
+      i = semi + 1;
+      continue;
     }
-    if (!ok) {
+    std::string_view chars;
+    const size_t n = MatchNamedReference(s.substr(i + 1), &chars);
+    // In an attribute value an older name without its ";" that a letter, a digit or "=" follows
+    // is text ("?a=1&copy=2" is no copyright sign), as browsers read it.
+    const size_t after = i + 1 + n;
+    if (n > 0 && in_attribute && s[after - 1] != ';' && after < s.size() &&
+        (std::isalnum(static_cast<unsigned char>(s[after])) || s[after] == '=')) {
       out += s[i++];
       continue;
     }
-    AppendUtf8(cp, &out);
-    i = semi + 1;
+    if (n == 0) {
+      out += s[i++];
+      continue;
+    }
+    out += chars;
+    i = after;
   }
   return out;
+}
+
+void FinishImportedText(std::string_view utf8_html, ImportedPage* page) {
+  std::string text = CrLfLines(Utf8ToCp1252Text(utf8_html));
+
+  // The data file ends a body at a line "</BODY>" and refuses "<BODY>" in a text.
+  size_t opened = 0;
+  for (size_t p = text.find(kBodyOpen); p != std::string::npos; p = text.find(kBodyOpen, p)) {
+    text.replace(p, kBodyOpen.size(), "<body>");
+    ++opened;
+  }
+  size_t closed = 0;
+  for (size_t p = text.find(kBodyClose); p != std::string::npos; p = text.find(kBodyClose, p + 1)) {
+    bool line_start = p == 0 || text[p - 1] == '\n' || text[p - 1] == '\r';
+    size_t after = p + kBodyClose.size();
+    bool line_end = after == text.size() || text[after] == '\r' || text[after] == '\n';
+    if (line_start && line_end) {
+      text.replace(p, kBodyClose.size(), "</body>");
+      ++closed;
+    }
+  }
+  if (opened > 0) {
+    page->notes.push_back("wrote " + std::to_string(opened) +
+                         " \"<BODY>\" tag(s) inside the body in lower case");
+  }
+  if (closed > 0) {
+    page->notes.push_back("wrote " + std::to_string(closed) +
+                         " line(s) \"</BODY>\" inside the body in lower case");
+  }
+  page->text = std::move(text);
+}
+
+std::string PlainFileToUtf8(std::string_view file, std::string* charset) {
+  if (file.substr(0, 3) == kUtf8Bom) {
+    *charset = "UTF-8";
+    return std::string(file.substr(3));
+  }
+  if (file.substr(0, 2) == "\xFF\xFE" || file.substr(0, 2) == "\xFE\xFF") {
+    throw std::runtime_error("UTF-16 files cannot be imported; save it as UTF-8");
+  }
+  if (ValidUtf8(file)) {
+    *charset = "UTF-8";
+    return std::string(file);
+  }
+  *charset = "Windows-1252";
+  return Cp1252ToUtf8(file);
 }
 
 ImportedPage ParseHtmlPage(std::string_view file, std::string_view fallback_title) {
@@ -341,33 +383,7 @@ ImportedPage ParseHtmlPage(std::string_view file, std::string_view fallback_titl
   } else if (!inner.empty() && (inner.back() == '\n' || inner.back() == '\r')) {
     inner.remove_suffix(1);
   }
-  std::string text = CrLfLines(Utf8ToCp1252Text(inner));
-
-  // The data file ends a body at a line "</BODY>" and refuses "<BODY>" in a text.
-  size_t opened = 0;
-  for (size_t p = text.find(kBodyOpen); p != std::string::npos; p = text.find(kBodyOpen, p)) {
-    text.replace(p, kBodyOpen.size(), "<body>");
-    ++opened;
-  }
-  size_t closed = 0;
-  for (size_t p = text.find(kBodyClose); p != std::string::npos; p = text.find(kBodyClose, p + 1)) {
-    bool line_start = p == 0 || text[p - 1] == '\n' || text[p - 1] == '\r';
-    size_t after = p + kBodyClose.size();
-    bool line_end = after == text.size() || text[after] == '\r' || text[after] == '\n';
-    if (line_start && line_end) {
-      text.replace(p, kBodyClose.size(), "</body>");
-      ++closed;
-    }
-  }
-  if (opened > 0) {
-    page.notes.push_back("wrote " + std::to_string(opened) +
-                         " \"<BODY>\" tag(s) inside the body in lower case");
-  }
-  if (closed > 0) {
-    page.notes.push_back("wrote " + std::to_string(closed) +
-                         " line(s) \"</BODY>\" inside the body in lower case");
-  }
-  page.text = std::move(text);
+  FinishImportedText(inner, &page);
   return page;
 }
 
