@@ -117,6 +117,7 @@ MainForm::MainForm(StartOptions options, QWidget* parent)
   page_commands_ = std::make_unique<PageCommands>(*this);
   search_window_ = std::make_unique<SearchWindow>(*this);
   BuildSavePrint();
+  import_files_ = new ImportFilesCommand(*this, this);
   ask_password = [this](const QString& title) { return AskPagePassword(this, title); };
 }
 
@@ -208,6 +209,7 @@ void MainForm::BuildMenus() {
   AddAction(file, QStringLiteral("mnuFileFileTarget"), QStringLiteral("Set File As &Target..."));
   AddAction(file, QStringLiteral("mnuFileSaveAs"), QStringLiteral("&Save As..."));
   AddAction(file, QStringLiteral("mnuFileSaveAsQuor"), QStringLiteral("Save &As Quorvane Page"));
+  AddAction(file, QStringLiteral("mnuFileImport"), QStringLiteral("I&mport Files..."), {}, kBuilt);
   file->addSeparator();
   AddAction(file, QStringLiteral("mnuFilePrint"), QStringLiteral("&Print..."),
             QKeySequence(Qt::CTRL | Qt::Key_P));
