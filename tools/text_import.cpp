@@ -134,6 +134,11 @@ ImportedPage ParseMarkdownPage(std::string_view file, std::string_view fallback_
   std::string html = rendered ? rendered : "";
   std::free(rendered);
   while (!html.empty() && html.back() == '\n') html.pop_back();
+  // Tables get lines between their cells, as the editor's tables have by default.
+  static constexpr std::string_view kTable = "<table>\n<thead>";
+  for (size_t p = html.find(kTable); p != std::string::npos; p = html.find(kTable, p + 1)) {
+    html.replace(p, 7, "<table border=\"1\">");
+  }
   FinishImportedText(SafeHtml(html), &page);
   return page;
 }

@@ -24,7 +24,7 @@ TEST(TextImportTest, Markdown) {
       {"no heading: the file name", "just *text* & more\n", "fallback",
        "<p>just <em>text</em> &amp; more</p>"},
       {"a table", "# T\n\n| a | b |\n|---|--:|\n| 1 | 2 |\n", "T",
-       "<h1>T</h1>\r\n<table>\r\n<thead>\r\n<tr>\r\n<th>a</th>\r\n<th align=\"right\">b</th>\r\n"
+       "<h1>T</h1>\r\n<table border=\"1\">\r\n<thead>\r\n<tr>\r\n<th>a</th>\r\n<th align=\"right\">b</th>\r\n"
        "</tr>\r\n</thead>\r\n<tbody>\r\n<tr>\r\n<td>1</td>\r\n<td align=\"right\">2</td>\r\n"
        "</tr>\r\n</tbody>\r\n</table>"},
       {"a code block keeps its markup as text", "```cpp\nif (a < b && c) {}\n```\n", "fallback",
