@@ -22,7 +22,7 @@ TEST(ImportedListTest, PageAndProblems) {
   std::vector<ImportProblem> many(22, {"f", "x"});
   const std::string text = ImportProblemsText(many);
   EXPECT_EQ(text.substr(0, 23), "22 files had a problem:");
-  EXPECT_EQ(text.substr(text.size() - 14), "\r\n... and 2 more");
+  EXPECT_EQ(text.substr(text.size() - 16), "\r\n... and 2 more");
 }
 
 }  // namespace
