@@ -121,6 +121,7 @@ MainForm::MainForm(StartOptions options, QWidget* parent)
   BuildSavePrint();
   reminder_notice_ = new ReminderNotice(
       this, Web1, [this] { return SpecialFileName(6); }, [this] { ViewReminders(); });
+  import_files_ = new ImportFilesCommand(*this, this);
   ask_password = [this](const QString& title) { return AskPagePassword(this, title); };
 }
 
@@ -216,6 +217,7 @@ void MainForm::BuildMenus() {
   AddAction(file, QStringLiteral("mnuFileFileTarget"), QStringLiteral("Set File As &Target..."));
   AddAction(file, QStringLiteral("mnuFileSaveAs"), QStringLiteral("&Save As..."));
   AddAction(file, QStringLiteral("mnuFileSaveAsQuor"), QStringLiteral("Save &As Quorvane Page"));
+  AddAction(file, QStringLiteral("mnuFileImport"), QStringLiteral("I&mport Files..."), {}, kBuilt);
   file->addSeparator();
   AddAction(file, QStringLiteral("mnuFilePrint"), QStringLiteral("&Print..."),
             QKeySequence(Qt::CTRL | Qt::Key_P));

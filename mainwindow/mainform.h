@@ -22,6 +22,7 @@
 #include "editor/core/edit_state.h"
 #include "editor/editor_host.h"
 #include "editor/save_print_host.h"
+#include "mainwindow/import_files.h"
 #include "mainwindow/core/markslist.h"
 #include "mainwindow/core/mrulist.h"
 #include "mainwindow/core/quor_log.h"
@@ -93,7 +94,8 @@ class MainForm : public QMainWindow,
                  public EditorHost,
                  public SavePrintHost,
                  public PageCommandsHost,
-                 public SearchHost {
+                 public SearchHost,
+                 public ImportFilesHost {
   Q_OBJECT
 
  public:
@@ -198,6 +200,8 @@ class MainForm : public QMainWindow,
   static bool WebLink(const QString& link);
   static bool MailtoLink(const QString& link);
   void FollowLink(const QString& link, bool add_to_mru);
+  // After a "quor:N#anchor" link has shown page N: scrolls to the anchor.
+  void JumpToQuorAnchor(const QString& link);
   void OpenDocument(const QString& link, bool add_to_mru) override;
   void SetNextPrev();
   void DisableNextPrev();
@@ -320,6 +324,9 @@ class MainForm : public QMainWindow,
   void ReturnFromPrintPage() override;
   Browser& PageView() override;
 
+  // --- File > Import Files... (import_files_link.cpp) ----------------------------------
+  void ShowImportedList(const std::string& text) override;
+
  signals:
   // A database page, list page or document has been shown (for tests and benchmarks).
   void PageShown();
@@ -409,6 +416,7 @@ class MainForm : public QMainWindow,
   ReminderNotice* reminder_notice_ = nullptr;  // due reminders told unasked; a child object
   std::unique_ptr<WindowServer> window_server_;  // one window per notebook
   bool handed_over_ = false;
+  ImportFilesCommand* import_files_ = nullptr;
   std::map<QString, QAction*> actions_;
   std::map<QString, QMenu*> menus_;
   std::map<QString, QAction*> toolbar_buttons_;

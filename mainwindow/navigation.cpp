@@ -17,6 +17,7 @@
 #include "mainwindow/mainform.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
+#include "mainwindow/core/imported_list.h"
 #include "pagecommands/core/protect_commands.h"
 #include "store/notebook_recovery.h"
 
@@ -30,11 +31,12 @@ struct SpecialPage {
   const char* name;
   const char* file;
 };
-// Indexed by SpecialLink 1 to 6.
+// Indexed by SpecialLink 1 to 7.
 constexpr SpecialPage kSpecialPages[] = {
     {"##PRINT", kPrintPageFile},   {"##RECENT", kRecentPageFile},
     {"##MARKED", kMarkedPageFile}, {"##ATTACHED", kAttachedPageFile},
     {"##SEARCH", kSearchPageFile}, {"##REMINDER", kReminderPageFile},
+    {"##IMPORTED", kImportedPageFile},
 };
 
 // The scheme of a link: the text before its first ":", upper case; empty when it has none.
@@ -51,14 +53,22 @@ QString LocalPathOf(const QString& link) {
 
 }  // namespace
 
-// The page number of a "quor:" link: the text from the sixth character on, a whole number
-// (blanks around it and a sign allowed). Nothing when it is not one.
+// The page number of a "quor:" link: the text from the sixth character on, up to an anchor
+// ("quor:12#part", as imported pages link to each other), a whole number (blanks around it and a
+// sign allowed). Nothing when it is not one.
 std::optional<int32_t> QuorLinkNumber(const QString& link) {
-  const QString rest = link.mid(kQuorPrefixLength).trimmed();
+  const QString rest = link.mid(kQuorPrefixLength).section(QLatin1Char('#'), 0, 0).trimmed();
   bool ok = false;
   const int value = rest.toInt(&ok, 10);
   if (!ok) return std::nullopt;
   return value;
+}
+
+void MainForm::JumpToQuorAnchor(const QString& link) {
+  const qsizetype hash = link.indexOf(QLatin1Char('#'));
+  if (hash < 0 || hash + 1 == link.size() || PageSource != kPageDatabase) return;
+  // The page is shown in the blank document: an anchor added to its address only scrolls.
+  Web1->Navigate(Web1->LocationURL().section(QLatin1Char('#'), 0, 0) + link.mid(hash));
 }
 
 int MainForm::GetPageSource(const QString& link) const {
@@ -293,6 +303,7 @@ void MainForm::FollowLink(const QString& link_in, bool add_to_mru) {
     }
     int32_t n = *rn;
     rdrec(n, add_to_mru);
+    JumpToQuorAnchor(link);
     return;
   } else if (scheme == QLatin1String("ABOUT")) {
     PageSource = kPageNone;
@@ -343,6 +354,7 @@ bool MainForm::BeforeNavigate2(const QString& url) {
     int32_t n = *rn;
     try {
       rdrec(n, true);
+      JumpToQuorAnchor(url);
     } catch (const std::exception& e) {
       ShowWarning(FromCp1252(e.what()));
     }
@@ -363,7 +375,7 @@ bool MainForm::BeforeNavigate2(const QString& url) {
     WriteMarked();
     return true;
   }
-  for (int n : {5, 4, 2, 1}) {
+  for (int n : {7, 5, 4, 2, 1}) {
     if (is_list_file(n)) return true;
   }
 

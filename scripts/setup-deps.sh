@@ -9,6 +9,8 @@ packages=(
   qt6-webchannel-dev
   qt6-tools-dev-tools libgl-dev
   libsodium-dev libgtest-dev libgmock-dev
+  # Markdown import (CommonMark with tables)
+  libcmark-gfm-dev libcmark-gfm-extensions-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool libxtst-dev fonts-dejavu-core fonts-liberation desktop-file-utils appstream
   # the crash tests kill the tools (or fail their writes) at every write step through strace

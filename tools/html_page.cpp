@@ -6,6 +6,7 @@
 
 #include "store/cp1252.h"
 #include "store/record_format.h"
+#include "search/core/html_entities.h"
 
 namespace quor {
 
@@ -189,6 +190,52 @@ std::string EscapeText(std::string_view utf8) {
 
 }  // namespace
 
+void FinishImportedText(std::string_view utf8_html, ImportedPage* page) {
+  std::string text = CrLfLines(Utf8ToCp1252Text(utf8_html));
+
+  // The data file ends a body at a line "</BODY>" and refuses "<BODY>" in a text.
+  size_t opened = 0;
+  for (size_t p = text.find(kBodyOpen); p != std::string::npos; p = text.find(kBodyOpen, p)) {
+    text.replace(p, kBodyOpen.size(), "<body>");
+    ++opened;
+  }
+  size_t closed = 0;
+  for (size_t p = text.find(kBodyClose); p != std::string::npos; p = text.find(kBodyClose, p + 1)) {
+    bool line_start = p == 0 || text[p - 1] == '\n' || text[p - 1] == '\r';
+    size_t after = p + kBodyClose.size();
+    bool line_end = after == text.size() || text[after] == '\r' || text[after] == '\n';
+    if (line_start && line_end) {
+      text.replace(p, kBodyClose.size(), "</body>");
+      ++closed;
+    }
+  }
+  if (opened > 0) {
+    page->notes.push_back("wrote " + std::to_string(opened) +
+                         " \"<BODY>\" tag(s) inside the body in lower case");
+  }
+  if (closed > 0) {
+    page->notes.push_back("wrote " + std::to_string(closed) +
+                         " line(s) \"</BODY>\" inside the body in lower case");
+  }
+  page->text = std::move(text);
+}
+
+std::string PlainFileToUtf8(std::string_view file, std::string* charset) {
+  if (file.substr(0, 3) == kUtf8Bom) {
+    *charset = "UTF-8";
+    return std::string(file.substr(3));
+  }
+  if (file.substr(0, 2) == "\xFF\xFE" || file.substr(0, 2) == "\xFE\xFF") {
+    throw std::runtime_error("UTF-16 files cannot be imported; save it as UTF-8");
+  }
+  if (ValidUtf8(file)) {
+    *charset = "UTF-8";
+    return std::string(file);
+  }
+  *charset = "Windows-1252";
+  return Cp1252ToUtf8(file);
+}
+
 ImportedPage ParseHtmlPage(std::string_view file, std::string_view fallback_title) {
   ImportedPage page;
   std::string_view doc = file;
@@ -258,33 +305,7 @@ ImportedPage ParseHtmlPage(std::string_view file, std::string_view fallback_titl
   } else if (!inner.empty() && (inner.back() == '\n' || inner.back() == '\r')) {
     inner.remove_suffix(1);
   }
-  std::string text = CrLfLines(Utf8ToCp1252Text(inner));
-
-  // The data file ends a body at a line "</BODY>" and refuses "<BODY>" in a text.
-  size_t opened = 0;
-  for (size_t p = text.find(kBodyOpen); p != std::string::npos; p = text.find(kBodyOpen, p)) {
-    text.replace(p, kBodyOpen.size(), "<body>");
-    ++opened;
-  }
-  size_t closed = 0;
-  for (size_t p = text.find(kBodyClose); p != std::string::npos; p = text.find(kBodyClose, p + 1)) {
-    bool line_start = p == 0 || text[p - 1] == '\n' || text[p - 1] == '\r';
-    size_t after = p + kBodyClose.size();
-    bool line_end = after == text.size() || text[after] == '\r' || text[after] == '\n';
-    if (line_start && line_end) {
-      text.replace(p, kBodyClose.size(), "</body>");
-      ++closed;
-    }
-  }
-  if (opened > 0) {
-    page.notes.push_back("wrote " + std::to_string(opened) +
-                         " \"<BODY>\" tag(s) inside the body in lower case");
-  }
-  if (closed > 0) {
-    page.notes.push_back("wrote " + std::to_string(closed) +
-                         " line(s) \"</BODY>\" inside the body in lower case");
-  }
-  page.text = std::move(text);
+  FinishImportedText(inner, &page);
   return page;
 }
 

@@ -32,6 +32,16 @@ struct ImportedPage {
 // Throws std::runtime_error for a charset that cannot be read (UTF-16, others).
 ImportedPage ParseHtmlPage(std::string_view file, std::string_view fallback_title);
 
+// Makes `utf8_html` page->text: Windows-1252 with numeric references for other characters, CR LF
+// line ends, and "<BODY>" and lines "</BODY>" written in lower case (each change noted in
+// page->notes), since the data file uses them to delimit the body.
+void FinishImportedText(std::string_view utf8_html, ImportedPage* page);
+
+// The text of a file without markup declarations (Markdown, plain text) as UTF-8: a UTF-8 byte
+// order mark is dropped; valid UTF-8 is UTF-8, anything else is read as Windows-1252. *charset
+// says which. Throws std::runtime_error for UTF-16.
+std::string PlainFileToUtf8(std::string_view file, std::string* charset);
+
 // A stand-alone HTML document in UTF-8 (with <meta charset="utf-8">) for a page's Windows-1252
 // title and text, the title's references written as their characters: ParseHtmlPage of it gives
 // the same title and text back.

@@ -10,6 +10,7 @@
 
 #include "store/cp1252.h"
 #include "store/quordb.h"
+#include "tools/import_links.h"
 #include "tools/tools_test_util.h"
 
 namespace quor {
@@ -35,7 +36,7 @@ TEST_F(QuortoolTest, UsageErrorsExitWithTwo) {
   auto help = Run({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   for (const char* word :
-       {"create DIR", "check DIR", "compact DIR", "import DIR FILE.html...", "export DIR OUTDIR",
+       {"create DIR", "check DIR", "compact DIR", "import DIR FILE...", "export DIR OUTDIR",
         "list DIR", "show DIR N", "repair DIR", "Exit status: 0"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
@@ -48,7 +49,7 @@ TEST_F(QuortoolTest, UsageErrorsExitWithTwo) {
       {{"frobnicate"}, "quortool: unknown command \"frobnicate\" (quortool --help lists them)\n"},
       {{"check"}, "quortool: missing argument\nusage: quortool check DIR\n"},
       {{"list", "a", "b"}, "quortool: too many arguments\nusage: quortool list DIR\n"},
-      {{"import", "a"}, "quortool: missing argument\nusage: quortool import DIR FILE.html...\n"},
+      {{"import", "a"}, "quortool: missing argument\nusage: quortool import DIR FILE...\n"},
       {{"show", "a", "12x"}, "quortool: not a page number: 12x\nusage: quortool show DIR N\n"},
       {{"show", "a", "1000000"},
        "quortool: not a page number: 1000000\nusage: quortool show DIR N\n"},
@@ -317,6 +318,41 @@ TEST_F(QuortoolTest, ImportThenExportThenImportAgainKeepsPages) {
 
 // A title keeps characters Windows-1252 lacks (as character references in the data file) and
 // every command shows them; a reference typed as text stays text.
+TEST_F(QuortoolTest, ImportsALinkedMarkdownAndTextTree) {
+  const std::string dir = tmp_.path() + "nb/", docs = tmp_.path() + "docs/";
+  ASSERT_EQ(Run({"create", dir}).exit_code, 0);
+  std::filesystem::create_directories(docs + "sub");
+  WriteFile(docs + "index.md",
+            "# Caf\xC3\xA9 index\n\n[Guide](sub/guide.md#setup) [notes](notes.txt) "
+            "[pdf](manual.pdf) [web](http://example.org/)\n");
+  WriteFile(docs + "sub/guide.md", "No heading, [up](../index.md)\n\n| a | b |\n|---|---|\n| 1 | 2 |\n");
+  WriteFile(docs + "notes.txt", "Platypus notes\nline two\n");
+  WriteFile(docs + "manual.pdf", "%PDF");
+  auto imported =
+      Run({"import", dir, docs + "index.md", docs + "sub/guide.md", docs + "notes.txt"});
+  EXPECT_EQ(imported.exit_code, 0) << imported.err;
+  EXPECT_EQ(imported.out, "2\t" + docs + "index.md\n3\t" + docs + "sub/guide.md\n4\t" + docs +
+                              "notes.txt\n");
+  auto list = Run({"list", dir});
+  EXPECT_NE(list.out.find("2\tA\tCaf\xC3\xA9 index\n3\tA\tguide\n4\tA\tnotes\n"),
+            std::string::npos)
+      << list.out;
+  QuorDB db;
+  db.OpenQuor(dir + "quor", false);
+  db.SeekQuor(2);
+  EXPECT_EQ(db.Text(), "<h1>Caf\xE9 index</h1>\r\n<p><a href=\"quor:3#setup\">Guide</a> "
+                       "<a href=\"quor:4\">notes</a> <a href=\"file://" +
+                           FileUrl(docs + "manual.pdf").substr(7) +
+                           "\">pdf</a> <a href=\"http://example.org/\">web</a></p>");
+  db.SeekQuor(3);
+  EXPECT_NE(db.Text().find("<a href=\"quor:2\">up</a>"), std::string::npos) << db.Text();
+  EXPECT_NE(db.Text().find("<td>1</td>"), std::string::npos) << db.Text();
+  db.CloseQuor();
+  auto found = Run({"search", dir, "platypus"});
+  EXPECT_NE(found.out.find("4\tnotes"), std::string::npos) << found.out;
+  EXPECT_EQ(Run({"check", dir}).exit_code, 0);
+}
+
 TEST_F(QuortoolTest, TitleCharactersOutsideWindows1252SurviveEveryCommand) {
   const std::string dir = tmp_.path() + "nb/";
   ASSERT_EQ(Run({"create", dir}).exit_code, 0);

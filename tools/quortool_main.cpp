@@ -22,7 +22,8 @@ constexpr Subcommand kSubcommands[] = {
      quor::RunCompact},
     {"repair", "repair DIR",
      "keep every page of a damaged notebook that can be read; say what was lost", quor::RunRepair},
-    {"import", "import DIR FILE.html...", "store each HTML file as a new page; print its number",
+    {"import", "import DIR FILE...",
+     "store each HTML, Markdown or text file as a new page; print its number",
      quor::RunImport},
     {"export", "export DIR OUTDIR", "write each page as OUTDIR/N.html (UTF-8)", quor::RunExport},
     {"list", "list DIR", "print the number, state and title of every page", quor::RunList},
@@ -42,6 +43,9 @@ void PrintHelp(std::FILE* out) {
                "\nDIR is a notebook's data directory (files quor.qdb, quor.ix0, quor.ixA/B/C).\n"
                "import reads UTF-8 or Windows-1252 files (the file's <meta> charset, else UTF-8\n"
                "when valid); the title comes from <title>, the text is the inner HTML of <body>.\n"
+               "FILE.md and FILE.markdown are read as Markdown (title: the first heading), FILE.txt\n"
+               "as plain text (title: the file name). Relative links between the files imported\n"
+               "together become links between their pages, those to other files \"file:\" links.\n"
                "export writes UTF-8 files with <meta charset=\"utf-8\">; encrypted pages are\n"
                "skipped. show asks for the password of an encrypted page on the terminal.\n"
                "create and import also rebuild the word index, so that searches find the pages.\n"

@@ -18,6 +18,7 @@
 #include "store/quordb.h"
 #include "store/record_format.h"
 #include "tools/html_page.h"
+#include "tools/import_links.h"
 #include "tools/notebook_check.h"
 #include "tools/notebook_compact.h"
 #include "tools/notebook_create.h"
@@ -70,10 +71,6 @@ struct Closer {
   QuorDB& db;
   ~Closer() { db.CloseQuor(); }
 };
-
-std::string FileBaseName(const std::string& path) {
-  return std::filesystem::path(path).stem().string();
-}
 
 // "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss" from a stored date text, "none" for no date.
 std::string ShowDate(double value, bool with_time) {
@@ -205,38 +202,58 @@ int RunRepair(const std::vector<std::string>& args) {
 int RunImport(const std::vector<std::string>& args) {
   ExpectArgs(args, 2, SIZE_MAX);
   const int64_t files = static_cast<int64_t>(args.size()) - 1;
-  int64_t failed = 0, imported = 0;
+  int64_t failed = 0, imported = 0, unlinked = 0;
   std::string not_indexed;  // why the word index could not take the new pages
   {
     QuorDB db;
     OpenNotebook(&db, args[0], true);
     Closer closer{db};
     ProgressBar bar("import", files);
-    for (size_t i = 1; i < args.size(); ++i) {
-      bar.Update(static_cast<int64_t>(i) - 1);
-      const std::string& file = args[i];
-      try {
-        ImportedPage page = ParseHtmlPage(ReadWholeFile(file), FileBaseName(file));
+    // Each page is stored as it is read; the links between the pages are rewritten once all of
+    // them have their numbers.
+    struct Store : ImportStore {
+      QuorDB& db;
+      explicit Store(QuorDB& d) : db(d) {}
+      int32_t AddPage(const ImportedPage& page) override {
         db.AddNew();
         db.SetTitle(page.title);
         db.SetText(page.text);
         db.Update();
+        return db.Key();
+      }
+      void ReplaceText(int32_t key, const ImportedPage&, const std::string& text) override {
+        db.SeekQuor(key);
+        db.Edit();
+        db.SetText(text);
+        db.Update();
+      }
+    } store(db);
+    ImportRunOptions options;
+    options.read = [](const std::string& path) { return ReadWholeFile(path); };
+    options.progress = [&bar](size_t done) { bar.Update(static_cast<int64_t>(done)); };
+    options.stop_message = std::string(kNoRecordNumbersLeft);
+    options.stored = [&](const ImportedFile& r) {
+      if (r.page > 0) {
         ++imported;
-        std::cout << db.Key() << "\t" << file << "\n";
-        if (!page.notes.empty()) bar.Clear();
-        for (const std::string& note : page.notes) {
-          std::cerr << "quortool: " << file << ": " << note << "\n";
+        std::cout << r.page << "\t" << r.file << "\n";
+        if (!r.notes.empty()) bar.Clear();
+        for (const std::string& note : r.notes) {
+          std::cerr << "quortool: " << r.file << ": " << note << "\n";
         }
-      } catch (const std::exception& e) {
+      } else {
         bar.Clear();
         std::cout.flush();
-        std::cerr << "quortool: " << file << ": " << OneLine(e.what()) << "\n";
+        std::cerr << "quortool: " << r.file << ": " << OneLine(r.error) << "\n";
         ++failed;
-        // Without record numbers left every further page is refused the same way.
-        if (std::string_view(e.what()) == kNoRecordNumbersLeft) {
-          failed += files - static_cast<int64_t>(i);
-          break;
-        }
+      }
+    };
+    std::vector<std::string> paths(args.begin() + 1, args.end());
+    for (const ImportedFile& r : ImportFiles(paths, store, options)) {
+      if (r.page > 0 && !r.error.empty()) {
+        bar.Clear();
+        std::cout.flush();
+        std::cerr << "quortool: " << r.file << ": " << OneLine(r.error) << "\n";
+        ++unlinked;
       }
     }
     std::cout.flush();
@@ -270,6 +287,7 @@ int RunImport(const std::vector<std::string>& args) {
               << std::endl;
     return kExitFailed;
   }
+  if (unlinked > 0) return kExitFailed;
   return not_indexed.empty() ? kExitOk : kExitNotIndexed;
 }
 

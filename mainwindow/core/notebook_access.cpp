@@ -89,6 +89,8 @@ bool CommandWritesNotebook(std::string_view name) {
       "mnuPageDelete",     "mnuPageNext",    "mnuPageRemoveNext",  "mnuPageProtect",
       "mnuPageUnprotect",  "mnuPageEncrypt", "mnuPageSetReminder", "mnuPageClearReminder",
       "mnuPageMakeHome",
+      // Import Files... stores new pages.
+      "mnuFileImport",
   };
   if (std::find(std::begin(kWriting), std::end(kWriting), name) != std::end(kWriting)) return true;
   // Inserting and formatting change the page being edited.

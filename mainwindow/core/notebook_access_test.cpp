@@ -102,6 +102,7 @@ TEST(NotebookAccessTest, CommandsThatWriteTheNotebook) {
     bool writes;
   } rows[] = {
       {"mnuFileCompact", true},     {"mnuFileReindex", true},
+      {"mnuFileImport", true},
       {"mnuFileSaveAsQuor", true},  {"EditPage", true},
       {"EditDone", true},           {"tbEdit", true},
       {"mnuPageNew", true},         {"mnuPageAttach", true},

@@ -3,19 +3,10 @@
 #include <cctype>
 #include <cstdint>
 
+#include "search/core/html_entities.h"
+
 namespace quor {
 namespace {
-
-struct NamedEntity {
-  std::string_view name;
-  char32_t code_point;
-};
-constexpr NamedEntity kEntities[] = {
-    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},        {"quot", '"'},     {"apos", '\''},
-    {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},      {"trade", 0x2122}, {"euro", 0x20AC},
-    {"ndash", 0x2013}, {"mdash", 0x2014}, {"hellip", 0x2026}, {"lsquo", 0x2018}, {"rsquo", 0x2019},
-    {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"laquo", 0xAB},    {"raquo", 0xBB},   {"middot", 0xB7},
-    {"bull", 0x2022},  {"deg", 0xB0},     {"para", 0xB6},     {"sect", 0xA7},    {"times", 0xD7}};
 
 void AppendUtf8(char32_t cp, std::string* out) {
   if (cp < 0x80) {
@@ -35,12 +26,24 @@ void AppendUtf8(char32_t cp, std::string* out) {
   }
 }
 
+// The first character of UTF-8 text (a name of the list may stand for two).
+char32_t FirstCodePoint(std::string_view u) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(u[k]); };
+  if (b(0) < 0x80) return b(0);
+  if (b(0) < 0xE0 && u.size() >= 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+  if (b(0) < 0xF0 && u.size() >= 3) return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+  if (u.size() >= 4) {
+    return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+  }
+  return 0xFFFD;
+}
+
 }  // namespace
 
 std::size_t ReadCharReference(std::string_view s, std::size_t i, char32_t* code_point) {
   if (i >= s.size() || s[i] != '&') return 0;
-  // A reference is at most 12 characters before its ";": look no further.
-  const std::size_t found = s.substr(i, 13).find(';');
+  // The longest name of the list has 32 characters with its ";": look no further.
+  const std::size_t found = s.substr(i, 34).find(';');
   if (found == std::string_view::npos) return 0;
   const std::size_t semi = i + found;
   std::string_view ref = s.substr(i + 1, semi - i - 1);
@@ -65,12 +68,12 @@ std::size_t ReadCharReference(std::string_view s, std::size_t i, char32_t* code_
     if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) ok = false;
     cp = v;
   } else {
-    for (const NamedEntity& e : kEntities) {
-      if (ref == e.name) {
-        cp = e.code_point;
-        ok = true;
-        break;
-      }
+    // The whole list of names, as browsers read them; here only with their ";".
+    std::string_view utf8;
+    const std::size_t n = MatchNamedReference(s.substr(i + 1), &utf8);
+    if (n == semi - i && !utf8.empty()) {
+      cp = FirstCodePoint(utf8);
+      ok = true;
     }
   }
   if (!ok) return 0;
@@ -78,19 +81,62 @@ std::size_t ReadCharReference(std::string_view s, std::size_t i, char32_t* code_
   return semi - i + 1;
 }
 
-std::string DecodeEntities(std::string_view s) {
+std::string DecodeEntities(std::string_view s, bool in_attribute) {
   std::string out;
   out.reserve(s.size());
-  std::size_t i = 0;
+  size_t i = 0;
   while (i < s.size()) {
-    char32_t cp = 0;
-    const std::size_t n = s[i] == '&' ? ReadCharReference(s, i, &cp) : 0;
+    if (s[i] != '&') {
+      out += s[i++];
+      continue;
+    }
+    if (i + 1 < s.size() && s[i + 1] == '#') {
+      size_t semi = s.find(';', i);
+      if (semi == std::string_view::npos || semi - i > 12) {
+        out += s[i++];
+        continue;
+      }
+      std::string_view ref = s.substr(i + 1, semi - i - 1);
+      bool hex = ref.size() > 1 && (ref[1] == 'x' || ref[1] == 'X');
+      std::string_view digits = ref.substr(hex ? 2 : 1);
+      bool ok = !digits.empty();
+      uint32_t v = 0;
+      for (char d : digits) {
+        int x = std::isdigit(static_cast<unsigned char>(d)) ? d - '0'
+                : hex && std::isxdigit(static_cast<unsigned char>(d))
+                    ? std::tolower(static_cast<unsigned char>(d)) - 'a' + 10
+                    : -1;
+        if (x < 0 || v > 0x10FFFF) {
+          ok = false;
+          break;
+        }
+        v = v * (hex ? 16 : 10) + static_cast<uint32_t>(x);
+      }
+      if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) ok = false;
+      if (!ok) {
+        out += s[i++];
+        continue;
+      }
+      AppendUtf8(v, &out);
+      i = semi + 1;
+      continue;
+    }
+    std::string_view chars;
+    const size_t n = MatchNamedReference(s.substr(i + 1), &chars);
+    // In an attribute value an older name without its ";" that a letter, a digit or "=" follows
+    // is text ("?a=1&copy=2" is no copyright sign), as browsers read it.
+    const size_t after = i + 1 + n;
+    if (n > 0 && in_attribute && s[after - 1] != ';' && after < s.size() &&
+        (std::isalnum(static_cast<unsigned char>(s[after])) || s[after] == '=')) {
+      out += s[i++];
+      continue;
+    }
     if (n == 0) {
       out += s[i++];
       continue;
     }
-    AppendUtf8(cp, &out);
-    i += n;
+    out += chars;
+    i = after;
   }
   return out;
 }

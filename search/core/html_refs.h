@@ -10,12 +10,15 @@
 namespace quor {
 
 // The reference that begins with the "&" at text[pos]: its length up to and including the ";"
-// and its character in *code_point; 0 when no reference this reader knows begins there (named
-// ones of common use, &#N; and &#xN; naming a character). The ";" is required.
+// and its (first) character in *code_point; 0 when no reference begins there (a named one,
+// &#N; or &#xN; naming a character). The ";" is required.
 std::size_t ReadCharReference(std::string_view text, std::size_t pos, char32_t* code_point);
 
-// Decodes the character references of HTML text to UTF-8; unknown ones stay as written.
-std::string DecodeEntities(std::string_view utf8);
+// Decodes the character references of HTML text (every named one, &#N; and &#xN;) to UTF-8, as
+// browsers read them: the older names also without their ";" ("&eacute" as "&eacute;"), the
+// longest name that fits; unknown ones stay as written. `in_attribute` reads an attribute value,
+// where an older name without ";" that a letter, digit or "=" follows stays as written.
+std::string DecodeEntities(std::string_view utf8, bool in_attribute = false);
 
 }  // namespace quor
 
