@@ -27,6 +27,7 @@
 #include "mainwindow/twips.h"
 #include "pagecommands/frmpwd.h"
 #include "pagecommands/page_commands.h"
+#include "pagecommands/page_history.h"
 #include "search/core/run_engine.h"
 #include "search/search_window.h"
 
@@ -115,6 +116,7 @@ MainForm::MainForm(StartOptions options, QWidget* parent)
   ConnectBrowser();
   editor_ = std::make_unique<Editor>(*this);
   page_commands_ = std::make_unique<PageCommands>(*this);
+  page_history_ = std::make_unique<PageHistoryCommand>(*this);
   search_window_ = std::make_unique<SearchWindow>(*this);
   BuildSavePrint();
   ask_password = [this](const QString& title) { return AskPagePassword(this, title); };
@@ -267,6 +269,7 @@ void MainForm::BuildMenus() {
   AddAction(page, QStringLiteral("mnuPageMakeHome"), QStringLiteral("Make &Home Page"));
   page->addSeparator();
   AddAction(page, QStringLiteral("mnuPageInformation"), QStringLiteral("&Information"));
+  AddAction(page, QStringLiteral("mnuPageHistory"), QStringLiteral("Histor&y..."));
   AddAction(page, QStringLiteral("mnuPageOptions"), QStringLiteral("&Options..."));
 
   QMenu* view = add_menu(QStringLiteral("mnuView"), QStringLiteral("&View"));
@@ -538,7 +541,7 @@ void MainForm::EnablePageCommands(bool enabled) {
   for (const char* name :
        {"mnuPageAttach", "mnuPageDelete", "mnuPageNext", "mnuPageRemoveNext", "mnuPageProtect",
         "mnuPageUnprotect", "mnuPageEncrypt", "mnuPageSetReminder", "mnuPageClearReminder",
-        "mnuPageMakeHome", "mnuViewAttached"}) {
+        "mnuPageMakeHome", "mnuViewAttached", "mnuPageHistory"}) {
     SetActionEnabled(Action(QString::fromUtf8(name)), enabled);
   }
 }

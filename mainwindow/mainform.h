@@ -28,6 +28,7 @@
 #include "mainwindow/core/reminder_files.h"
 #include "mainwindow/core/settings.h"
 #include "pagecommands/page_commands_host.h"
+#include "pagecommands/page_history_host.h"
 #include "search/search_host.h"
 #include "store/quordb.h"
 
@@ -45,6 +46,7 @@ namespace quor {
 class Browser;
 class Editor;
 class PageCommands;
+class PageHistoryCommand;
 class SavePrint;
 class SearchWindow;
 struct TitleRecord;
@@ -80,6 +82,7 @@ class MainForm : public QMainWindow,
                  public EditorHost,
                  public SavePrintHost,
                  public PageCommandsHost,
+                 public PageHistoryHost,
                  public SearchHost {
   Q_OBJECT
 
@@ -268,6 +271,12 @@ class MainForm : public QMainWindow,
   void SendIndexUpdate(const std::string& commands) override { UpdateWordIndex(commands); }
   void ShowPageNumber(int32_t record) override;
 
+  // Page > History (page_history_link.cpp).
+  HistoryPageState ShownHistoryState() const override;
+  QString AskVersionPassword(const QString& title) override;
+  std::string VersionViewPage() const override { return BlankPage; }
+  bool RestorePageVersion(const std::string& title, const std::string& text) override;
+
   // The window's placement in twips, as the settings file keeps it.
   void PlaceWindow();
   void ArrangeControls();
@@ -353,6 +362,7 @@ class MainForm : public QMainWindow,
   std::unique_ptr<WordEngine> engine_;  // searches and index updates, made at first use
   std::unique_ptr<Editor> editor_;
   std::unique_ptr<PageCommands> page_commands_;
+  std::unique_ptr<PageHistoryCommand> page_history_;
   std::unique_ptr<SearchWindow> search_window_;
   std::unique_ptr<SavePrint> save_print_;
   std::map<QString, QAction*> actions_;

@@ -88,7 +88,7 @@ bool CommandWritesNotebook(std::string_view name) {
       "mnuEditPaste",      "tbEdit",         "mnuPageNew",         "mnuPageAttach",
       "mnuPageDelete",     "mnuPageNext",    "mnuPageRemoveNext",  "mnuPageProtect",
       "mnuPageUnprotect",  "mnuPageEncrypt", "mnuPageSetReminder", "mnuPageClearReminder",
-      "mnuPageMakeHome",
+      "mnuPageMakeHome",   "mnuPageHistory",
   };
   if (std::find(std::begin(kWriting), std::end(kWriting), name) != std::end(kWriting)) return true;
   // Inserting and formatting change the page being edited.
