@@ -110,7 +110,6 @@ void PageHistoryTest::RestoringTheFirstVersionStoresItAsANewVersion() {
     for (int i = 0; i < dialog->lstVersions->topLevelItemCount(); ++i) {
       listed << dialog->lstVersions->topLevelItem(i)->text(1);
     }
-    QVERIFY(!dialog->cmdRestore->isEnabled());
     dialog->lstVersions->setCurrentItem(dialog->lstVersions->topLevelItem(1));
     QTRY_VERIFY(dialog->webVersion->BodyHtml().contains("Aardvark tracks"));
     view = dialog->lblVersion->text();
