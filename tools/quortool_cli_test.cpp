@@ -257,7 +257,9 @@ TEST_F(QuortoolTest, HistoryAndShowVersionUntilCompactDropsThem) {
        "quortool: not a version number: 0\nusage: quortool show DIR N [--version K]\n"},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args[2] + (c.args.size() > 4 ? " " + c.args[4] : ""));
+    std::string trace = c.args[0];
+    for (size_t i = 2; i < c.args.size(); ++i) trace += " " + c.args[i];
+    SCOPED_TRACE(trace);
     auto r = Run(c.args);
     EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
