@@ -8,16 +8,20 @@
 #include "mainwindow/mainform.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
+#include "pagecommands/core/page_history.h"
 #include "search/core/reindex.h"
 #include "tools/notebook_compact.h"
 
 namespace quor {
 
 void MainForm::FileCompact() {
-  if (!AskYesNo(QStringLiteral("Compacting removes deleted records so the database will take up "
-                               "less disk space.\r\n\r\nCompact the database now?"))) {
-    return;
+  // The question says what Page > History loses; a count that cannot be made says it plainly.
+  int64_t earlier_versions = -1;
+  try {
+    earlier_versions = db->EarlierVersionCount();
+  } catch (const QuorError&) {
   }
+  if (!AskYesNo(FromCp1252(CompactQuestion(earlier_versions)))) return;
   SaveRec();
   int32_t shown = PageSource == kPageDatabase ? db->Key() : 0;
   // Compaction takes the notebook's lock itself, so the window lets go of it meanwhile.

@@ -29,6 +29,7 @@
 #include "mainwindow/twips.h"
 #include "pagecommands/frmpwd.h"
 #include "pagecommands/page_commands.h"
+#include "pagecommands/page_history.h"
 #include "search/core/run_engine.h"
 #include "search/search_window.h"
 
@@ -117,6 +118,7 @@ MainForm::MainForm(StartOptions options, QWidget* parent)
   ConnectBrowser();
   editor_ = std::make_unique<Editor>(*this);
   page_commands_ = std::make_unique<PageCommands>(*this);
+  page_history_ = std::make_unique<PageHistoryCommand>(*this);
   search_window_ = std::make_unique<SearchWindow>(*this);
   BuildSavePrint();
   reminder_notice_ = new ReminderNotice(
@@ -277,6 +279,7 @@ void MainForm::BuildMenus() {
   AddAction(page, QStringLiteral("mnuPageMakeHome"), QStringLiteral("Make &Home Page"));
   page->addSeparator();
   AddAction(page, QStringLiteral("mnuPageInformation"), QStringLiteral("&Information"));
+  AddAction(page, QStringLiteral("mnuPageHistory"), QStringLiteral("Histor&y..."));
   AddAction(page, QStringLiteral("mnuPageOptions"), QStringLiteral("&Options..."));
 
   QMenu* view = add_menu(QStringLiteral("mnuView"), QStringLiteral("&View"));
@@ -548,7 +551,7 @@ void MainForm::EnablePageCommands(bool enabled) {
   for (const char* name :
        {"mnuPageAttach", "mnuPageDelete", "mnuPageNext", "mnuPageRemoveNext", "mnuPageProtect",
         "mnuPageUnprotect", "mnuPageEncrypt", "mnuPageSetReminder", "mnuPageClearReminder",
-        "mnuPageMakeHome", "mnuViewAttached"}) {
+        "mnuPageMakeHome", "mnuViewAttached", "mnuPageHistory"}) {
     SetActionEnabled(Action(QString::fromUtf8(name)), enabled);
   }
 }

@@ -29,6 +29,7 @@
 #include "mainwindow/core/reminder_files.h"
 #include "mainwindow/core/settings.h"
 #include "pagecommands/page_commands_host.h"
+#include "pagecommands/page_history_host.h"
 #include "search/search_host.h"
 #include "store/quordb.h"
 
@@ -47,6 +48,7 @@ class Browser;
 class Editor;
 class PageCommands;
 class ReminderNotice;
+class PageHistoryCommand;
 class SavePrint;
 class SearchWindow;
 struct TitleRecord;
@@ -94,6 +96,7 @@ class MainForm : public QMainWindow,
                  public EditorHost,
                  public SavePrintHost,
                  public PageCommandsHost,
+                 public PageHistoryHost,
                  public SearchHost,
                  public ImportFilesHost {
   Q_OBJECT
@@ -311,6 +314,12 @@ class MainForm : public QMainWindow,
   void SendIndexUpdate(const std::string& commands) override { UpdateWordIndex(commands); }
   void ShowPageNumber(int32_t record) override;
 
+  // Page > History (page_history_link.cpp).
+  HistoryPageState ShownHistoryState() const override;
+  QString AskVersionPassword(const QString& title) override;
+  std::string VersionViewPage() const override { return BlankPage; }
+  bool RestorePageVersion(const std::string& title, const std::string& text) override;
+
   // The window's placement in twips, as the settings file keeps it.
   void PlaceWindow();
   void ArrangeControls();
@@ -411,6 +420,7 @@ class MainForm : public QMainWindow,
   std::unique_ptr<WordEngine> engine_;  // searches and index updates, made at first use
   std::unique_ptr<Editor> editor_;
   std::unique_ptr<PageCommands> page_commands_;
+  std::unique_ptr<PageHistoryCommand> page_history_;
   std::unique_ptr<SearchWindow> search_window_;
   std::unique_ptr<SavePrint> save_print_;
   ReminderNotice* reminder_notice_ = nullptr;  // due reminders told unasked; a child object

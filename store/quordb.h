@@ -20,8 +20,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/page_cipher.h"
+#include "store/page_copies.h"
 #include "store/record_format.h"
 
 namespace quor {
@@ -143,6 +145,25 @@ class QuorDB {
   // Decrypt(Password). Throws as Decrypt does ("Wrong password." when neither opens it).
   void Decrypt(std::string_view Password, std::string_view OldPassword);
 
+  // --- Earlier versions of a page (page_copies.cpp) -------------------------------------------
+  // None of these changes the current record or any file.
+  // Every readable copy of record Key in the data file, in file order (oldest first): the
+  // current one and the earlier ones left by stores ("D" until the notebook is compacted). A
+  // stretch of the file that is no record copy is passed over. Throws "Error reading page " +
+  // Key + CR LF + reason when the data file cannot be read.
+  std::vector<PageCopy> Copies(int32_t Key);
+  // Title and text of the copy of record Key whose header line is at Position (as Copies lists
+  // it). An encrypted copy is opened with Password, or OldPassword as Decrypt's second chance;
+  // an empty Password stands for the password the current record was opened with, when Key is
+  // the current record. Throws kNoSuchVersion (no copy of Key there), kVersionNeedsPassword (no
+  // password to try), kWrongPassword (none of them opens it: each copy has its own salt, and an
+  // earlier copy may be sealed under an earlier password) and kEncryptedTextDamaged.
+  PageCopyText ReadCopyAt(int32_t Key, int64_t Position, std::string_view Password = {},
+                          std::string_view OldPassword = {});
+  // How many copies in the data file are earlier versions of pages the notebook still has (what
+  // compaction drops of Page > History). Throws as Copies.
+  int64_t EarlierVersionCount();
+
   // --- Writing ---------------------------------------------------------------------------------
   // Begin a new page ("N", Key 0, created today) with no links / inserted after the current page.
   void AddNew();
@@ -194,6 +215,7 @@ class QuorDB {
   void Sync(int fd, std::string_view what);
   bool InChainOf(int32_t start, int32_t target);
   void ForgetSecrets();
+  std::string ReadDataFile(int32_t asked);
 
   bool is_open_ = false;
   bool read_only_ = false;

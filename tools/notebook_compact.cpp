@@ -151,6 +151,11 @@ CompactResult CompactNotebook(const std::string& dir,
     ~Closer() { db.CloseQuor(); }
   } closer{db};
 
+  try {
+    result.earlier_versions = db.EarlierVersionCount();
+  } catch (const QuorError& e) {
+    throw std::runtime_error(OneLine(e.what()));
+  }
   std::string data = ReadWholeFile(data_path);
   std::string index = FileExists(index_path) ? ReadWholeFile(index_path) : std::string();
 

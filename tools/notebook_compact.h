@@ -11,6 +11,7 @@ namespace quor {
 struct CompactResult {
   int32_t pages = 0;     // current pages kept
   int64_t dropped = 0;   // record copies dropped (deleted, older and stale copies)
+  int64_t earlier_versions = 0;  // of them, earlier versions of pages kept (Page > History)
   int64_t old_size = 0;  // bytes of the data file before and after
   int64_t new_size = 0;
   bool finished_interrupted = false;  // an interrupted earlier compaction was completed instead

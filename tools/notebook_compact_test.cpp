@@ -67,6 +67,7 @@ TEST_F(CompactTest, KeepsEveryCurrentPageByteForByteAndDropsTheRest) {
   CompactResult r = CompactNotebook(dir_.path());
   EXPECT_EQ(r.pages, 5);
   EXPECT_EQ(r.dropped, 3);  // two old copies of page 4, the deleted page 5
+  EXPECT_EQ(r.earlier_versions, 2);  // page 4's: the deleted page's copy is no page's version
   EXPECT_LT(r.new_size, r.old_size);
 
   EXPECT_EQ(CurrentCopies(dir_.path()), before);
@@ -92,6 +93,10 @@ TEST_F(CompactTest, KeepsEveryCurrentPageByteForByteAndDropsTheRest) {
   EXPECT_EQ(db.NextRecord(), 3);
   EXPECT_EQ(db.Reminder(), DayValue(2027, 3, 4));
   EXPECT_FALSE(db.Exists(5));
+  const std::vector<PageCopy> copies = db.Copies(4);
+  ASSERT_EQ(copies.size(), 1u);  // no earlier version is left for Page > History
+  EXPECT_TRUE(copies[0].current);
+  EXPECT_EQ(db.EarlierVersionCount(), 0);
   EXPECT_EQ(AddPage(db, "After", "compaction"), secret_ + 1);
   db.CloseQuor();
   EXPECT_TRUE(CheckNotebook(dir_.path()).sound());

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
 
 #include "store/cp1252.h"
 #include "store/quordb.h"
@@ -37,7 +38,7 @@ TEST_F(QuortoolTest, UsageErrorsExitWithTwo) {
   EXPECT_EQ(help.exit_code, 0);
   for (const char* word :
        {"create DIR", "check DIR", "compact DIR", "import DIR FILE...", "export DIR OUTDIR",
-        "list DIR", "show DIR N", "repair DIR", "Exit status: 0"}) {
+        "list DIR", "show DIR N", "repair DIR", "history DIR N", "--version K", "Exit status: 0"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   struct Case {
@@ -50,9 +51,9 @@ TEST_F(QuortoolTest, UsageErrorsExitWithTwo) {
       {{"check"}, "quortool: missing argument\nusage: quortool check DIR\n"},
       {{"list", "a", "b"}, "quortool: too many arguments\nusage: quortool list DIR\n"},
       {{"import", "a"}, "quortool: missing argument\nusage: quortool import DIR FILE...\n"},
-      {{"show", "a", "12x"}, "quortool: not a page number: 12x\nusage: quortool show DIR N\n"},
+      {{"show", "a", "12x"}, "quortool: not a page number: 12x\nusage: quortool show DIR N [--version K]\n"},
       {{"show", "a", "1000000"},
-       "quortool: not a page number: 1000000\nusage: quortool show DIR N\n"},
+       "quortool: not a page number: 1000000\nusage: quortool show DIR N [--version K]\n"},
   };
   for (const Case& c : kCases) {
     auto r = Run(c.args);
@@ -214,6 +215,68 @@ testing::RunResult RunOnTerminal(const std::vector<std::string>& args, const std
   return r;
 }
 
+// Every store leaves the copy it replaced; history lists them newest first as K = 1, 2, ...,
+// show --version K prints one, and compact drops them and says how many.
+TEST_F(QuortoolTest, HistoryAndShowVersionUntilCompactDropsThem) {
+  const std::string dir = tmp_.path();
+  MakeSampleNotebook(dir);  // page 4 stored as "first", "second", "third"; page 5 deleted
+  auto history = Run({"history", dir, "4"});
+  EXPECT_EQ(history.exit_code, 0) << history.err;
+  const std::string stamp = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d";
+  EXPECT_TRUE(std::regex_match(history.out, std::regex("1\t" + stamp + "\t6 bytes\tFour\n" +
+                                                       "2\t" + stamp + "\t5 bytes\tFour\n")))
+      << history.out;
+
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string out;  // a part of standard output
+    std::string err;  // all of standard error
+  };
+  const Case kCases[] = {
+      {{"show", dir, "4", "--version", "1"}, 0, "Version:   1 of 2 (1 is the newest earlier version)\n"
+       "Title:     Four\n", ""},
+      {{"show", dir, "4", "--version", "1"}, 0, "Encrypted: no\n\nsecond\n", ""},
+      {{"show", dir, "4", "--version", "2"}, 0, "\n\nfirst\n", ""},
+      {{"show", dir, "4", "--version", "3"}, 1, "",
+       "quortool: page 4 has no version 3 (it has 2 earlier versions; quortool history lists "
+       "them)\n"},
+      {{"history", dir, "1"}, 0, "Page 1 has no earlier versions.\n", ""},
+      {{"show", dir, "1", "--version", "1"}, 1, "",
+       "quortool: page 1 has no version 1 (it has 0 earlier versions; quortool history lists "
+       "them)\n"},
+      // A deleted page keeps its copies until compaction.
+      {{"history", dir, "5"}, 0, "\t13 bytes\tFive\n", ""},
+      {{"show", dir, "5", "--version", "1"}, 0, "\n\nto be deleted\n", ""},
+      {{"history", dir, "77"}, 1, "", "quortool: Error reading page 77: No such page\n"},
+      {{"history", dir}, 2, "", "quortool: missing argument\nusage: quortool history DIR N\n"},
+      {{"show", dir, "4", "--version"}, 2, "",
+       "quortool: missing argument\nusage: quortool show DIR N [--version K]\n"},
+      {{"show", dir, "4", "--versions", "1"}, 2, "",
+       "quortool: unknown option: --versions\nusage: quortool show DIR N [--version K]\n"},
+      {{"show", dir, "4", "--version", "0"}, 2, "",
+       "quortool: not a version number: 0\nusage: quortool show DIR N [--version K]\n"},
+  };
+  for (const Case& c : kCases) {
+    std::string trace = c.args[0];
+    for (size_t i = 2; i < c.args.size(); ++i) trace += " " + c.args[i];
+    SCOPED_TRACE(trace);
+    auto r = Run(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, c.err);
+  }
+
+  auto compacted = Run({"compact", dir});
+  EXPECT_EQ(compacted.exit_code, 0) << compacted.err;
+  EXPECT_NE(compacted.out.find("\n2 of them were earlier versions of pages (history lists them "
+                               "no more).\n"),
+            std::string::npos)
+      << compacted.out;
+  EXPECT_EQ(Run({"history", dir, "4"}).out, "Page 4 has no earlier versions.\n");
+  EXPECT_EQ(Run({"history", dir, "5"}).exit_code, 1);
+}
+
 // The terminal gives the password in UTF-8; it opens the page the window encrypted with the same
 // typed password, and only that one.
 TEST_F(QuortoolTest, ShowOpensAnEncryptedPageWithThePasswordTypedOnTheTerminal) {
@@ -247,6 +310,35 @@ TEST_F(QuortoolTest, ShowOpensAnEncryptedPageWithThePasswordTypedOnTheTerminal) 
       EXPECT_NE(r.out.find("Wrong password."), std::string::npos) << r.out;
     }
   }
+}
+
+// An earlier version of an encrypted page opens with the password it was sealed under.
+TEST_F(QuortoolTest, ShowVersionOfAnEncryptedPageAsksItsPassword) {
+  const std::string dir = tmp_.path();
+  MakeSampleNotebook(dir);
+  {
+    QuorDB db;
+    db.OpenQuor(dir + "quor", true);
+    db.AddNew();
+    db.SetTitle("Secret");
+    db.SetText("old hidden words");
+    db.SetEncrypted(true);
+    db.SetPassword("pw");
+    db.Update();
+    db.Edit();
+    db.SetText("new hidden words");
+    db.Update();
+    db.CloseQuor();
+  }
+  EXPECT_NE(Run({"history", dir, "6"}).out.find("\t16 bytes encrypted\tSecret\n"),
+            std::string::npos);
+  auto opened = RunOnTerminal({"show", dir, "6", "--version", "1"}, "pw");
+  EXPECT_EQ(opened.exit_code, 0) << opened.out;
+  EXPECT_NE(opened.out.find("old hidden words"), std::string::npos) << opened.out;
+  auto refused = RunOnTerminal({"show", dir, "6", "--version", "1"}, "not it");
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.out.find("quortool: Wrong password."), std::string::npos) << refused.out;
+  EXPECT_EQ(refused.out.find("hidden words"), std::string::npos);
 }
 
 TEST_F(QuortoolTest, ImportThenExportThenImportAgainKeepsPages) {

@@ -27,7 +27,11 @@ constexpr Subcommand kSubcommands[] = {
      quor::RunImport},
     {"export", "export DIR OUTDIR", "write each page as OUTDIR/N.html (UTF-8)", quor::RunExport},
     {"list", "list DIR", "print the number, state and title of every page", quor::RunList},
-    {"show", "show DIR N", "print the header fields and text of page N", quor::RunShow},
+    {"show", "show DIR N [--version K]",
+     "print the header fields and text of page N, or its earlier version K", quor::RunShow},
+    {"history", "history DIR N",
+     "list the earlier versions of page N, newest first, numbered K = 1, 2, ...",
+     quor::RunHistory},
     {"reindex", "reindex DIR", "rebuild the word index from every page", quor::RunReindex},
     {"search", "search DIR \"words\"", "search the word index; print each page found",
      quor::RunSearch},
@@ -48,6 +52,9 @@ void PrintHelp(std::FILE* out) {
                "together become links between their pages, those to other files \"file:\" links.\n"
                "export writes UTF-8 files with <meta charset=\"utf-8\">; encrypted pages are\n"
                "skipped. show asks for the password of an encrypted page on the terminal.\n"
+               "Every store of a page keeps the copy it replaces as an earlier version until\n"
+               "compact drops them: history lists them, K = 1 being the newest (the one stored\n"
+               "just before the page as it reads now); show DIR N --version K prints one.\n"
                "create and import also rebuild the word index, so that searches find the pages.\n"
                "repair keeps the damaged files beside the repaired ones (quor.qdb.damaged).\n"
                "\nExit status: 0 done (check: sound, harmless findings only; repair: nothing\n"

@@ -28,10 +28,8 @@
 
 namespace quor {
 
-namespace {
-
-// Opens the notebook in dir. Readers go without the lock, as the reminder scanner does, so they
-// also work while the window has the notebook open; writers take it.
+// Readers go without the lock, as the reminder scanner does, so they also work while the window
+// has the notebook open; writers take it.
 void OpenNotebook(QuorDB* db, const std::string& dir, bool lock) {
   const std::string base = QuorBase(dir);
   if (!FileExists(base + std::string(kDataExtension))) {
@@ -51,11 +49,12 @@ void OpenNotebook(QuorDB* db, const std::string& dir, bool lock) {
   }
 }
 
-// CR LF line ends as a terminal shows them.
 std::string PlainLines(std::string text) {
   for (size_t p = 0; (p = text.find("\r\n", p)) != std::string::npos;) text.erase(p, 1);
   return text;
 }
+
+namespace {
 
 // Whether another program holds the notebook's lock (the store locks the lock file with flock).
 // Only looks: the lock is given back at once, so the window can always open the notebook.
@@ -71,16 +70,6 @@ struct Closer {
   QuorDB& db;
   ~Closer() { db.CloseQuor(); }
 };
-
-// "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss" from a stored date text, "none" for no date.
-std::string ShowDate(double value, bool with_time) {
-  if (value == kNoDate) return "none";
-  std::string t;
-  if (with_time ? !StampText(value, &t) : !DateText(value, &t)) return "(not a date)";
-  std::string out = t.substr(4, 4) + "-" + t.substr(0, 2) + "-" + t.substr(2, 2);
-  if (with_time) out += " " + t.substr(8, 2) + ":" + t.substr(10, 2) + ":" + t.substr(12, 2);
-  return out;
-}
 
 void WriteFileWhole(const std::string& path, std::string_view bytes) {
   const std::string tmp = path + ".tmp";
@@ -99,6 +88,33 @@ void WriteFileWhole(const std::string& path, std::string_view bytes) {
 }
 
 }  // namespace
+
+TypedPassword::TypedPassword(int32_t key) {
+  std::optional<std::string> typed =
+      ReadPasswordFromTerminal("Password of page " + std::to_string(key) + ": ");
+  if (!typed) {
+    throw std::runtime_error("page " + std::to_string(key) +
+                             " is encrypted; its password can only be given on a terminal");
+  }
+  // The terminal gives UTF-8; the window's bytes of the same typed password open the page.
+  whole_ = Utf8ToCp1252Password(*typed);
+  lossy_ = Utf8ToCp1252Lossy(*typed, nullptr);
+  sodium_memzero(typed->data(), typed->size());
+}
+
+TypedPassword::~TypedPassword() {
+  sodium_memzero(whole_.data(), whole_.size());
+  sodium_memzero(lossy_.data(), lossy_.size());
+}
+
+std::string ShowDate(double value, bool with_time) {
+  if (value == kNoDate) return "none";
+  std::string t;
+  if (with_time ? !StampText(value, &t) : !DateText(value, &t)) return "(not a date)";
+  std::string out = t.substr(4, 4) + "-" + t.substr(0, 2) + "-" + t.substr(2, 2);
+  if (with_time) out += " " + t.substr(8, 2) + ":" + t.substr(10, 2) + ":" + t.substr(12, 2);
+  return out;
+}
 
 int RunCreate(const std::vector<std::string>& args) {
   ExpectArgs(args, 1, 1);
@@ -159,6 +175,16 @@ int RunCompact(const std::vector<std::string>& args) {
   std::cout << "Compacted " << DirValue(args[0]) << ": " << r.pages << " pages kept, " << r.dropped
             << " old copies dropped, " << r.old_size << " -> " << r.new_size << " bytes."
             << std::endl;
+  // The earlier versions of pages that Page > History and quortool history showed are gone.
+  if (r.earlier_versions == 0) {
+    std::cout << "None of them was an earlier version of a page." << std::endl;
+  } else {
+    std::cout << r.earlier_versions
+              << (r.earlier_versions == 1
+                      ? " of them was an earlier version of a page (history lists it no more)."
+                      : " of them were earlier versions of pages (history lists them no more).")
+              << std::endl;
+  }
   return kExitOk;
 }
 
@@ -347,8 +373,13 @@ int RunList(const std::vector<std::string>& args) {
 }
 
 int RunShow(const std::vector<std::string>& args) {
-  ExpectArgs(args, 2, 2);
+  ExpectArgs(args, 2, 4);
   const int32_t key = ParseRecordNumber(args[1]);
+  if (args.size() > 2) {
+    if (args[2] != "--version") throw UsageError("unknown option: " + args[2]);
+    if (args.size() < 4) throw UsageError("missing argument");
+    return RunShowVersion(args[0], key, ParseVersionNumber(args[3]));
+  }
   QuorDB db;
   OpenNotebook(&db, args[0], false);
   Closer closer{db};
@@ -358,27 +389,12 @@ int RunShow(const std::vector<std::string>& args) {
     throw std::runtime_error(OneLine(e.what()));
   }
   if (db.Encrypted()) {
-    std::optional<std::string> password =
-        ReadPasswordFromTerminal("Password of page " + std::to_string(key) + ": ");
-    if (!password) {
-      throw std::runtime_error("page " + std::to_string(key) +
-                               " is encrypted; its password can only be given on a terminal");
-    }
-    // The terminal gives UTF-8; the window's bytes of the same typed password open the page.
-    std::string whole = Utf8ToCp1252Password(*password);
-    std::string lossy = Utf8ToCp1252Lossy(*password, nullptr);
-    auto wipe = [&] {
-      sodium_memzero(password->data(), password->size());
-      sodium_memzero(whole.data(), whole.size());
-      sodium_memzero(lossy.data(), lossy.size());
-    };
+    TypedPassword password(key);
     try {
-      db.Decrypt(whole, lossy);
+      db.Decrypt(password.whole(), password.lossy());
     } catch (const QuorError& e) {
-      wipe();
       throw std::runtime_error(OneLine(e.what()));
     }
-    wipe();
   }
   std::cout << "Page:      " << db.Key() << "\n"
             << "State:     " << db.Status() << "\n"

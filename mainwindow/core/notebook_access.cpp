@@ -88,7 +88,7 @@ bool CommandWritesNotebook(std::string_view name) {
       "mnuEditPaste",      "tbEdit",         "mnuPageNew",         "mnuPageAttach",
       "mnuPageDelete",     "mnuPageNext",    "mnuPageRemoveNext",  "mnuPageProtect",
       "mnuPageUnprotect",  "mnuPageEncrypt", "mnuPageSetReminder", "mnuPageClearReminder",
-      "mnuPageMakeHome",
+      "mnuPageMakeHome",   "mnuPageHistory",
       // Import Files... stores new pages.
       "mnuFileImport",
   };
