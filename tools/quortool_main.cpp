@@ -24,7 +24,9 @@ constexpr Subcommand kSubcommands[] = {
      "keep every page of a damaged notebook that can be read; say what was lost", quor::RunRepair},
     {"import", "import DIR FILE.html...", "store each HTML file as a new page; print its number",
      quor::RunImport},
-    {"export", "export DIR OUTDIR", "write each page as OUTDIR/N.html (UTF-8)", quor::RunExport},
+    {"export", "export DIR OUTDIR [--site]",
+     "write each page as OUTDIR/N.html (UTF-8); --site adds index.html and links between them",
+     quor::RunExport},
     {"list", "list DIR", "print the number, state and title of every page", quor::RunList},
     {"show", "show DIR N", "print the header fields and text of page N", quor::RunShow},
     {"reindex", "reindex DIR", "rebuild the word index from every page", quor::RunReindex},
@@ -43,7 +45,10 @@ void PrintHelp(std::FILE* out) {
                "import reads UTF-8 or Windows-1252 files (the file's <meta> charset, else UTF-8\n"
                "when valid); the title comes from <title>, the text is the inner HTML of <body>.\n"
                "export writes UTF-8 files with <meta charset=\"utf-8\">; encrypted pages are\n"
-               "skipped. show asks for the password of an encrypted page on the terminal.\n"
+               "skipped; the pictures kept in the notebook go to OUTDIR/pictures/. With --site\n"
+               "the pages get the notebook's page style, Previous and Next links and working\n"
+               "page links, and index.html lists every page.\n"
+               "show asks for the password of an encrypted page on the terminal.\n"
                "create and import also rebuild the word index, so that searches find the pages.\n"
                "repair keeps the damaged files beside the repaired ones (quor.qdb.damaged).\n"
                "\nExit status: 0 done (check: sound, harmless findings only; repair: nothing\n"
