@@ -278,6 +278,7 @@ class MainForm : public QMainWindow,
   ShownPage ShownNotebookPage() const override;
   std::string PrintPagePath() const override;
   std::string PageStyleBlock() const override;
+  std::string PicturesBase() const override { return DataDir; }
   void ShowPrintPage() override;
   void ReturnFromPrintPage() override;
   Browser& PageView() override;
