@@ -1,5 +1,5 @@
 # Fails when a file of a Qt-free folder includes a Qt header.
-set(qt_free_dirs store engine remind search/core mainwindow/core editor/core tools)
+set(qt_free_dirs store engine remind search/core mainwindow/core editor/core tools pictures/core)
 set(offenders "")
 foreach(dir IN LISTS qt_free_dirs)
   file(GLOB_RECURSE files "${SOURCE_DIR}/${dir}/*.h" "${SOURCE_DIR}/${dir}/*.cpp")

@@ -13,6 +13,7 @@
 #include "editor/format_commands.h"
 #include "editor/core/edit_state.h"
 #include "editor/core/safe_html.h"
+#include "pictures/core/picture_store.h"
 #include "editor/core/save_page.h"
 #include "editor/tables.h"
 #include "editor/find_command.h"
@@ -238,6 +239,11 @@ bool Editor::SaveRec() {
   // Pasted HTML is cleaned as it comes in; this keeps anything that slipped past out of the
   // stored page. A clean page passes byte for byte, and a page left unchanged is not written.
   if (decision.text) decision.text = SafeHtml(*decision.text);
+  // Pictures kept in the notebook stay linked relative to it, also when the view has made
+  // their links whole (a picture copied and pasted within the page).
+  if (decision.text && !Host().NotebookDir().empty()) {
+    decision.text = RelativePictureLinks(*decision.text, Host().NotebookDir());
+  }
   EditPending = false;
   switch (decision.action) {
     case SaveAction::kNothing:

@@ -93,6 +93,9 @@ class EditorHost {
   // page loaded again, ShowRec); any other page stays as it is.
   virtual void ShowPageAgain() = 0;
   virtual QString& LastFindText() = 0;  // FindText, kept for the run
+  // The notebook's data directory (ending with "/") where Insert > Picture keeps its copies;
+  // empty where there is none to write to.
+  virtual std::string NotebookDir() const { return {}; }
 };
 
 }  // namespace quor

@@ -6,14 +6,18 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QWidget>
+#include <exception>
+#include <optional>
 
 #include "editor/core/links.h"
 #include "editor/editor.h"
 #include "editor/enterurl.h"
+#include "editor/picture_dialog.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/qt_text.h"
 #include "mainwindow/quorw.h"
 #include "pagecommands/core/command_message.h"
+#include "pictures/core/picture_store.h"
 
 namespace quor {
 namespace {
@@ -132,14 +136,25 @@ void LinkCommands::InsertDelete() {
 }
 
 void LinkCommands::InsertImg() {
-  QString file;
-  if (!ShowOpenDialog(&file, editor_.Host().Controls().window, Text(kPictureFilter),
-                      Text(kPictureDialogTitle))) {
-    return;
+  const std::optional<PictureChoice> choice = AskPicture(editor_.Host().Controls().window);
+  if (!choice) return;
+  const std::string file = ToPath(choice->file);
+  const std::string data_dir = editor_.Host().NotebookDir();
+  std::string source;
+  if (choice->copy && !data_dir.empty()) {
+    // The copy in the notebook, linked relative to it: the page keeps its picture when the
+    // original moves or the notebook goes elsewhere.
+    try {
+      source = StorePicture(data_dir, file);
+    } catch (const std::exception& e) {
+      ShowWarning(Text(kPictureNotCopied) + QString::fromStdString(e.what()));
+      return;
+    }
+  } else {
+    // The page refers to the file where it is; the view loads it through a "file:" address.
+    source = PictureSource(file);
   }
-  // The page refers to the file where it is; the view loads it through a "file:" address.
-  editor_.Web().ExecCommand(QStringLiteral("InsertImage"),
-                            QString::fromStdString(PictureSource(file.toStdString())));
+  editor_.Web().ExecCommand(QStringLiteral("InsertImage"), QString::fromStdString(source));
 }
 
 void LinkCommands::InsertWeb() {

@@ -3,21 +3,26 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
 
 #include "editor/enterurl.h"
+#include "editor/picture_dialog.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/quorw.h"
 #include "mainwindow/window_qtest_util.h"
+#include "pictures/core/picture_store.h"
 
 using quor::MainForm;
 using quor::MessageKind;
@@ -70,6 +75,8 @@ class LinksTest : public QObject, public quor::testing::WindowFixture {
   void WebLink();
   void RemoveLink();
   void PictureShowsAfterDone();
+  void PictureCopiedIntoNotebookStays();
+  void PictureDialogRemembersCopyChoice();
   void LinkClickWhileEditingPlacesCaret();
 
  private:
@@ -93,6 +100,8 @@ void LinksTest::init() {
   });
   dialogs_.clear();
   chosen_file_.reset();
+  // Every test starts as a first run: pictures are copied into the notebook.
+  QSettings("Quorvane", "Quorvane").remove(QString::fromLatin1(quor::kCopyPicturesSetting));
   quor::SetFileDialogSink([this](quor::FileDialogKind, const QString& name, const QString& filter,
                                  const QString& title) {
     dialogs_.append({title, filter, name});
@@ -371,6 +380,8 @@ void LinksTest::RemoveLink() {
 }
 
 void LinksTest::PictureShowsAfterDone() {
+  // The user chose to link pictures where they are.
+  quor::SetCopyPicturesSetting(false);
   // A name that must be escaped to be loaded: a blank, a "#" and a non-ASCII letter.
   QTemporaryDir pictures;
   const QString path = pictures.filePath("my pictures #1/caf\u00e9.png");
@@ -407,6 +418,82 @@ void LinksTest::PictureShowsAfterDone() {
   form->rdrec(beta_, true);
   QCOMPARE(form->Web1->Evaluate("document.images.length").toInt(), 1);
   QTRY_COMPARE(form->Web1->Evaluate(natural).toInt(), 37);
+}
+
+void LinksTest::PictureCopiedIntoNotebookStays() {
+  QCOMPARE(quor::CopyPicturesSetting(), true);  // on at first
+  QTemporaryDir outside;
+  QImage image(41, 19, QImage::Format_RGB32);
+  image.fill(Qt::darkRed);
+  const QString path = outside.filePath("holiday photo.PNG");
+  QVERIFY(image.save(path, "PNG"));
+  QVERIFY(QFile::copy(path, outside.filePath("same again.png")));
+
+  QVERIFY(Open(beta_));
+  Here();
+  QVERIFY(form->Web1->FindInPage("page"));
+  form->Web1->CollapseSelection(false);
+  chosen_file_ = path;
+  Trigger("mnuInsertPicture");
+  chosen_file_ = outside.filePath("same again.png");
+  Trigger("mnuInsertPicture");
+  const QString natural = QStringLiteral(
+      "Array.from(document.images).map(i => i.naturalWidth).join(',')");
+  QTRY_COMPARE(form->Web1->Evaluate(natural).toString(), QString("41,41"));
+  Done();
+  QVERIFY2(shown.isEmpty(), Summary().constData());
+  // The same picture twice is one file, linked relative to the notebook.
+  const QDir pictures(QString::fromStdString(form->DataDir) + "pictures");
+  const QStringList files = pictures.entryList(QDir::Files);
+  QCOMPARE(files.size(), 1);
+  QVERIFY(files[0].endsWith(".png"));
+  const QString link = "src=\"pictures/" + files[0] + "\"";
+  QString stored = QString::fromStdString(form->db->Text());
+  QCOMPARE(stored.count(link), 2);
+
+  // The original gone, the page shown again still has its pictures.
+  QVERIFY(outside.remove());
+  form->rdrec(alpha_, true);
+  form->rdrec(beta_, true);
+  QTRY_COMPARE(form->Web1->Evaluate(natural).toString(), QString("41,41"));
+  // Edited and stored again, the links stay relative.
+  Here();
+  QVERIFY(form->Web1->FindInPage("beta"));
+  QVERIFY(form->Web1->ExecCommand("insertText", "Gamma"));
+  Done();
+  stored = QString::fromStdString(form->db->Text());
+  QVERIFY2(stored.contains("Gamma"), qPrintable(stored));
+  QCOMPARE(stored.count(link), 2);
+}
+
+void LinksTest::PictureDialogRemembersCopyChoice() {
+  // The real dialog: its check box shows the setting and its answer becomes it.
+  quor::SetFileDialogSink({});
+  QTemporaryDir outside;
+  QImage image(5, 5, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  const QString path = outside.filePath("dot.gif");
+  QVERIFY(image.save(path, "PNG"));
+  bool seen_checked = false;
+  quor::testing::WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog) {
+      modal->close();
+      return;
+    }
+    auto* box = dialog->findChild<QCheckBox*>("chkCopyPicture");
+    seen_checked = box && box->isChecked() &&
+                   box->text() == QString("Copy the picture into the notebook");
+    if (box) box->setChecked(false);
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  const std::optional<quor::PictureChoice> choice = quor::AskPicture(nullptr);
+  QVERIFY(seen_checked);
+  QVERIFY(choice);
+  QCOMPARE(choice->file, path);
+  QCOMPARE(choice->copy, false);
+  QCOMPARE(quor::CopyPicturesSetting(), false);
 }
 
 void LinksTest::LinkClickWhileEditingPlacesCaret() {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 
+#include "editor/core/links.h"
 #include "editor/core/save_print_files.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/core/atomic_file.h"
@@ -53,7 +54,9 @@ void SavePrint::SavePageAs() {
 
 bool SavePrint::SaveQuor(const std::string& name, const ShownPage& page, const QString& path) {
   try {
-    WriteFileAtomic(ToPath(path), SavedPageText(name, page.Text));
+    // The saved file lies anywhere: the notebook's pictures are linked where they are.
+    WriteFileAtomic(ToPath(path),
+                    SavedPageText(name, WholePictureLinks(page.Text, host_.PicturesBase())));
   } catch (const std::exception& e) {
     ShowWarning(Text(FileSaveErrorMessage(e.what())));
     return false;
@@ -74,7 +77,9 @@ void SavePrint::PrintQuor() {
   if (RefuseSealed(page)) return;
   try {
     WritePageFile(host_.PrintPagePath(),
-                  PrintPageText(page.Key, page.Title, page.Text, host_.PageStyleBlock()));
+                  PrintPageText(page.Key, page.Title,
+                                WholePictureLinks(page.Text, host_.PicturesBase()),
+                                host_.PageStyleBlock()));
   } catch (const std::exception& e) {
     ShowWarning(Text(e.what()));
     return;

@@ -38,6 +38,8 @@ class SavePrintHost {
   // The browser view showing the page, and the owner of the dialogs.
   virtual Browser& PageView() = 0;
   virtual QWidget* HostWindow() = 0;
+  // The data directory, whose "pictures/" folder the pages' relative picture links name.
+  virtual std::string PicturesBase() const { return {}; }
 };
 
 }  // namespace quor

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -25,6 +27,7 @@
 #include "mainwindow/core/reminder_files.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/quorw.h"
+#include "pictures/core/picture_store.h"
 #include "store/cp1252.h"
 #include "store/quordb.h"
 #include "store/read_only_test_util.h"
@@ -93,6 +96,7 @@ class SavePrintTest : public QObject {
   void PrintToPdfWritesPrintPageAndReturns();
   void PrintCancelledReturnsToThePage();
   void ReadOnlyNotebookSavesAndPrints();
+  void SavedPageShowsTheNotebooksPictures();
 
  private:
   MainForm* Start();
@@ -451,6 +455,39 @@ void SavePrintTest::ReadOnlyNotebookSavesAndPrints() {
   form_->close();
   form_.reset();
   read_only.Restore();
+}
+
+// A page's pictures kept in the notebook are linked relative to it; the saved file lies
+// elsewhere and links them whole.
+void SavePrintTest::SavedPageShowsTheNotebooksPictures() {
+  QImage image(29, 13, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  const QString original = root_->filePath("dot.png");
+  QVERIFY(image.save(original, "PNG"));
+  const std::string data = DataDir().toStdString();
+  const std::string link = quor::StorePicture(data, original.toStdString());
+  quor::QuorDB db;
+  db.OpenQuor(data + "quor", true);
+  db.AddNew();
+  const int32_t rn = Store(db, "Pictured", "<P><IMG src=\"" + link + "\"></P>");
+  db.CloseQuor();
+  MainForm* form = Start();
+  QVERIFY(form);
+  ShowPage(rn);
+  const QString natural = QStringLiteral("document.images[0].naturalWidth");
+  QTRY_COMPARE(form->Web1->Evaluate(natural).toInt(), 29);
+  const QString saved = root_->filePath("elsewhere/saved.htm");
+  QVERIFY(QDir().mkpath(root_->filePath("elsewhere")));
+  quor::SetFileDialogSink([&](FileDialogKind, const QString&, const QString&,
+                              const QString&) -> std::optional<QString> { return saved; });
+  form->Action("mnuFileSaveAs")->trigger();
+  QCOMPARE(Texts(MessageKind::kInfo), QStringList{"Saved as:\r\n" + saved});
+  quor::Browser viewer;
+  viewer.resize(400, 300);
+  viewer.show();
+  viewer.Navigate(QUrl::fromLocalFile(saved).toString());
+  QVERIFY(viewer.WaitUntilReady());
+  QTRY_COMPARE(viewer.Evaluate(natural).toInt(), 29);
 }
 
 int main(int argc, char** argv) {

@@ -288,6 +288,7 @@ class MainForm : public QMainWindow,
   MarksList& MarkedPages() override { return Marks; }
   QLineEdit* SearchBox() override { return txtSearch; }
   Settings& UserSettings() override { return settings; }
+  std::string NotebookDir() const override { return ReadOnly ? std::string() : DataDir; }
   // The notebook's word index engine, made at its first use.
   WordEngine& Engine() override;
   void SetDialogText(const QString& text, const QString& text2) override;
@@ -329,6 +330,7 @@ class MainForm : public QMainWindow,
   ShownPage ShownNotebookPage() const override;
   std::string PrintPagePath() const override;
   std::string PageStyleBlock() const override;
+  std::string PicturesBase() const override { return DataDir; }
   void ShowPrintPage() override;
   void ReturnFromPrintPage() override;
   Browser& PageView() override;

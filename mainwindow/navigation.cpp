@@ -220,7 +220,9 @@ void MainForm::ShowRec() {
   WaitUntilReady();
   // A page still encrypted is shown without its text, never as its stored cipher text.
   const std::string text = PageSealed ? std::string() : db->Text();
-  Web1->SetBodyHtml(FromCp1252(text));
+  // A read-only notebook may be shown from a blank page outside its folder: its pictures are
+  // then linked whole (such a page is never written back).
+  Web1->SetBodyHtml(FromCp1252(ReadOnly ? WholePictureLinks(text, DataDir) : text));
   Web1->ExecCommand(QStringLiteral("Unselect"));
   ShownText = text;
   ShownTitle = db->Title();

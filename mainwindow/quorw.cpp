@@ -213,6 +213,10 @@ std::optional<QString> AskFileName(QWidget* parent, FileDialogKind kind, const Q
   return chosen;
 }
 
+bool FileDialogSinkSet() { return static_cast<bool>(CurrentFileDialogSink()); }
+
+QString QtFileFilter(const QString& filter) { return QtFilter(filter); }
+
 bool ShowOpenDialog(QString* FileName, QWidget* dialog, const QString& Filter,
                     const QString& DialogTitle) {
   const std::optional<QString> chosen =

@@ -87,6 +87,11 @@ std::optional<QString> AskFileName(QWidget* parent, FileDialogKind kind, const Q
 bool ShowOpenDialog(QString* FileName, QWidget* dialog, const QString& Filter,
                     const QString& DialogTitle);
 
+// A file dialog of a command's own (one with more controls) asks through the seam when it is
+// set, and offers the filter in Qt's form ("Web Page (*.htm *.html);;All Files (*)").
+bool FileDialogSinkSet();
+QString QtFileFilter(const QString& filter);
+
 // ---- Help ----
 
 // Topic numbers of the help pages.

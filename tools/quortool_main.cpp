@@ -25,7 +25,9 @@ constexpr Subcommand kSubcommands[] = {
     {"import", "import DIR FILE...",
      "store each HTML, Markdown or text file as a new page; print its number",
      quor::RunImport},
-    {"export", "export DIR OUTDIR", "write each page as OUTDIR/N.html (UTF-8)", quor::RunExport},
+    {"export", "export DIR OUTDIR [--site]",
+     "write each page as OUTDIR/N.html (UTF-8); --site adds index.html and links between them",
+     quor::RunExport},
     {"list", "list DIR", "print the number, state and title of every page", quor::RunList},
     {"show", "show DIR N [--version K]",
      "print the header fields and text of page N, or its earlier version K", quor::RunShow},
@@ -51,7 +53,10 @@ void PrintHelp(std::FILE* out) {
                "as plain text (title: the file name). Relative links between the files imported\n"
                "together become links between their pages, those to other files \"file:\" links.\n"
                "export writes UTF-8 files with <meta charset=\"utf-8\">; encrypted pages are\n"
-               "skipped. show asks for the password of an encrypted page on the terminal.\n"
+               "skipped; the pictures kept in the notebook go to OUTDIR/pictures/. With --site\n"
+               "the pages get the notebook's page style, Previous and Next links and working\n"
+               "page links, and index.html lists every page.\n"
+               "show asks for the password of an encrypted page on the terminal.\n"
                "Every store of a page keeps the copy it replaces as an earlier version until\n"
                "compact drops them: history lists them, K = 1 being the newest (the one stored\n"
                "just before the page as it reads now); show DIR N --version K prints one.\n"

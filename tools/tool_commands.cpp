@@ -11,8 +11,12 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
+#include "mainwindow/core/list_pages.h"
+#include "mainwindow/core/settings.h"
+#include "pictures/core/picture_store.h"
 #include "search/core/reindex.h"
 #include "store/cp1252.h"
 #include "store/quordb.h"
@@ -24,6 +28,7 @@
 #include "tools/notebook_create.h"
 #include "tools/notebook_repair.h"
 #include "tools/quortool.h"
+#include "tools/site_export.h"
 #include "tools/word_index_check.h"
 
 namespace quor {
@@ -317,16 +322,49 @@ int RunImport(const std::vector<std::string>& args) {
   return not_indexed.empty() ? kExitOk : kExitNotIndexed;
 }
 
-int RunExport(const std::vector<std::string>& args) {
+int RunExport(const std::vector<std::string>& given) {
+  // "--site" anywhere among the arguments asks for the browsable site.
+  std::vector<std::string> args;
+  bool site = false;
+  for (const std::string& a : given) {
+    if (a == "--site") {
+      site = true;
+    } else {
+      args.push_back(a);
+    }
+  }
   ExpectArgs(args, 2, 2);
   QuorDB db;
   OpenNotebook(&db, args[0], false);
   Closer closer{db};
+  const std::string data_dir = DirValue(args[0]);
   const std::string out_dir = DirValue(args[1]);
   std::error_code ec;
   std::filesystem::create_directories(out_dir, ec);
   if (ec) throw std::runtime_error("cannot create the directory " + out_dir + ": " + ec.message());
-  int exported = 0, skipped = 0, failed = 0;
+  // The site's pages get the page style the window gives every page.
+  Settings settings;
+  if (site) {
+    const std::string warning = ReadIni(data_dir + "quor.ini", settings);
+    if (!warning.empty()) std::cerr << "quortool: quor.ini: " << OneLine(warning) << "\n";
+  }
+  const std::string style = StyleBlock(settings);
+  // Which pages get a file, known before the first is written so links can point at them.
+  std::set<int32_t> files;
+  std::vector<SiteIndexEntry> index;
+  for (int32_t k = 1; site && k <= db.Last(); ++k) {
+    if (!db.Exists(k)) continue;
+    try {
+      db.SeekTitle(k);
+      if (!db.Encrypted()) files.insert(k);
+      index.push_back({k, db.Encrypted() ? std::string() : db.Title(), db.Encrypted()});
+    } catch (const std::exception&) {
+      // The page's own turn below says what is wrong with it.
+    }
+  }
+  const ExportedPage exported = [&files](int32_t key) { return files.count(key) > 0; };
+  int exported_count = 0, skipped = 0, failed = 0;
+  std::vector<std::pair<int32_t, std::string>> pictures;  // page, picture name
   ProgressBar bar("export", db.Last());
   for (int32_t k = 1; k <= db.Last(); ++k) {
     bar.Update(k);
@@ -338,14 +376,39 @@ int RunExport(const std::vector<std::string>& args) {
         ++skipped;
         continue;
       }
-      WriteFileWhole(out_dir + std::to_string(k) + ".html", ExportDocument(db.Title(), db.Text()));
-      ++exported;
+      const std::string document =
+          site ? SitePageDocument({k, db.Title(), db.Text(), db.PreviousRecord(), db.NextRecord()},
+                                  style, exported)
+               : ExportDocument(db.Title(), db.Text());
+      WriteFileWhole(out_dir + std::to_string(k) + ".html", document);
+      for (std::string& name : PictureReferences(db.Text())) pictures.emplace_back(k, name);
+      ++exported_count;
     } catch (const std::exception& e) {
       std::cerr << "quortool: page " << k << ": " << OneLine(e.what()) << "\n";
       ++failed;
     }
   }
-  std::cout << "Exported " << exported << " pages to " << out_dir;
+  // The pictures kept in the notebook go along, under the same relative links.
+  std::set<std::string> copied;
+  for (const auto& [k, name] : pictures) {
+    if (!copied.insert(name).second) continue;
+    const std::string from = data_dir + kPicturesFolder + name;
+    if (!FileExists(from)) {
+      std::cerr << "quortool: page " << k << ": its picture " << kPicturesFolder << name
+                << " is not in the notebook\n";
+      continue;
+    }
+    try {
+      std::filesystem::create_directories(out_dir + kPicturesFolder);
+      WriteFileWhole(out_dir + kPicturesFolder + name, ReadWholeFile(from));
+    } catch (const std::exception& e) {
+      std::cerr << "quortool: " << OneLine(e.what()) << "\n";
+      ++failed;
+    }
+  }
+  if (site) WriteFileWhole(out_dir + kSiteIndexFile, SiteIndexDocument(index, style));
+  std::cout << "Exported " << exported_count << " pages to " << out_dir;
+  if (site) std::cout << " with " << kSiteIndexFile;
   if (skipped > 0) std::cout << " (" << skipped << " encrypted pages skipped)";
   std::cout << "." << std::endl;
   return failed > 0 ? kExitFailed : kExitOk;

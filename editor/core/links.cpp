@@ -2,6 +2,9 @@
 
 #include <cctype>
 
+#include "pictures/core/page_links.h"
+#include "pictures/core/picture_store.h"
+
 namespace quor {
 namespace {
 
@@ -79,6 +82,16 @@ std::string PictureSource(std::string_view path) {
     }
   }
   return url;
+}
+
+std::string WholePictureLinks(std::string_view html, std::string_view data_dir) {
+  if (data_dir.empty()) return std::string(html);
+  return RewriteAddresses(html, [&](const PageAddress& a) -> std::optional<std::string> {
+    if (a.value.rfind(kPicturesFolder, 0) != 0) return std::nullopt;
+    const std::string name = NotebookPictureName(a.value, data_dir);
+    if (name.empty()) return std::nullopt;
+    return PictureSource(std::string(data_dir) + kPicturesFolder + name);
+  });
 }
 
 }  // namespace quor

@@ -57,6 +57,12 @@ bool IsScriptAddress(std::string_view address);
 // ("file:", "http:") stays as it is.
 std::string PictureSource(std::string_view path);
 
+// The page's HTML with every picture kept in the notebook (the relative links
+// "pictures/NAME") linked whole, as PictureSource of data_dir + "pictures/NAME": for a copy of
+// the page that is not shown from the data directory (a saved page file, a read-only notebook
+// shown from another folder).
+std::string WholePictureLinks(std::string_view html, std::string_view data_dir);
+
 }  // namespace quor
 
 #endif  // QUOR_EDITOR_CORE_LINKS_H_

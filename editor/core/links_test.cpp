@@ -102,5 +102,20 @@ TEST(LinksTest, PictureSourceIsAFileUrl) {
   }
 }
 
+TEST(LinksTest, NotebookPicturesLinkedWholeOutsideTheDataDirectory) {
+  const TextRow kRows[] = {
+      {"<img src=\"pictures/ab.png\">", "<img src=\"file:///home/ann/My%20Notes/pictures/ab.png\">"},
+      {"<a href=pictures/ab.png>x</a>", "<a href=\"file:///home/ann/My%20Notes/pictures/ab.png\">x</a>"},
+      {"<img src=\"pictures/../quor.qdb\">", "<img src=\"pictures/../quor.qdb\">"},
+      {"<img src=\"other/ab.png\">", "<img src=\"other/ab.png\">"},
+      {"<p>pictures/ab.png</p>", "<p>pictures/ab.png</p>"},
+  };
+  for (const TextRow& row : kRows) {
+    SCOPED_TRACE(row.input);
+    EXPECT_EQ(WholePictureLinks(row.input, "/home/ann/My Notes/"), row.expected);
+  }
+  EXPECT_EQ(WholePictureLinks("<img src=\"pictures/ab.png\">", ""), "<img src=\"pictures/ab.png\">");
+}
+
 }  // namespace
 }  // namespace quor
