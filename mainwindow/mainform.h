@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,6 +62,7 @@ struct StartOptions {
   bool log_on = false;        // switch the log "quor.log" on for this run
   bool first_run = true;      // with no data directory configured, set up the per-user one
   int32_t start_page = 0;     // show this page first instead of the home page (quorview --page N)
+  std::function<std::time_t()> clock;  // the time backups are named after; empty: the system's
 };
 
 // What the browser shows.
@@ -311,6 +313,11 @@ class MainForm : public QMainWindow,
   // At start, with the notebook open: what a run that died left in the word index is dealt
   // with; a word index that must be rebuilt is rebuilt when the user agrees.
   void RecoverWordIndexAtStart();
+  // The notebook's backups (notebook_backups.cpp): the first start of a day makes one, and so
+  // does File > Compact Database before it changes anything; false when no backup was made and
+  // the user chose not to compact without one.
+  void MakeDailyBackup();
+  bool BackupBeforeCompaction();
   // Rebuilds the word index of the open notebook with a progress window; shows the outcome.
   bool RebuildWordIndexWithProgress();
   void QuitNow();

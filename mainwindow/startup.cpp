@@ -188,6 +188,7 @@ bool MainForm::StartUpSteps() {
     CommandFile = ExchangeDir + "in.txt";
     AnswerFile = ExchangeDir + "out.txt";
     if (!ReadOnly) RecoverWordIndexAtStart();
+    if (!ReadOnly) MakeDailyBackup();
     Marks.Clear();
     const std::string ini_warning =
         ReadIni(ReadOnly ? SettingsFileToRead(IniPath, DataDir + kIniFileName) : IniPath, settings);
