@@ -1,6 +1,7 @@
 // The notebook's backups, made by the window: at the first start of a day and before a
-// compaction. The copying and the keeping rule are the tools' (tools/notebook_backup.h); the
-// window holds the notebook's lock while they copy.
+// compaction. The copying and the keeping rule are the tools' (tools/notebook_backup.h). The
+// notebook's lock is held while they copy: by the window at its start, by the compaction before
+// it changes anything.
 #include <ctime>
 
 #include "mainwindow/mainform.h"
