@@ -12,14 +12,12 @@
 namespace quor {
 namespace {
 
-// The log is Windows-1252 text; paths are UTF-8.
+// The log holds what went wrong, not what went well: only an old backup that could not be
+// removed is written there. The log is Windows-1252 text; paths are UTF-8.
 void LogBackup(QuorLog& log, const BackupResult& result) {
-  auto write = [&log](const std::string& text) {
-    log.WriteLog(ToCp1252(QString::fromStdString(text)));
-  };
-  if (!result.folder.empty()) write("made the backup " + result.folder);
-  for (const std::string& old : result.removed) write("removed the old backup " + old);
-  for (const std::string& note : result.notes) write(note);
+  for (const std::string& problem : result.problems) {
+    log.WriteLog(ToCp1252(QString::fromStdString(problem)));
+  }
 }
 
 }  // namespace

@@ -31,10 +31,8 @@ bool AskOnTerminal(const std::string& question) {
 }
 
 void PrintNotes(const BackupResult& result) {
-  for (const std::string& note : result.notes) std::cerr << "quortool: " << note << "\n";
-  for (const std::string& old : result.removed) {
-    std::cerr << "quortool: removed the old backup " << old << "\n";
-  }
+  for (const std::string& old : result.removed) std::cerr << "quortool: removed " << old << "\n";
+  for (const std::string& problem : result.problems) std::cerr << "quortool: " << problem << "\n";
 }
 
 }  // namespace

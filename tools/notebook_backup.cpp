@@ -139,15 +139,18 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// Removes what earlier backups cut short left behind; says what in *notes.
-void RemoveUnfinished(const std::string& folder, std::vector<std::string>* notes) {
+// Removes what earlier backups cut short left behind.
+void RemoveUnfinished(const std::string& folder, BackupResult* result) {
   for (const std::string& name : FolderNames(folder)) {
     if (!EndsWith(name, kUnfinishedBackupSuffix)) continue;
     std::error_code ec;
     fs::remove_all(folder + name, ec);
-    notes->push_back(ec ? "cannot remove the unfinished backup " + folder + name + ": " +
-                              ec.message()
-                        : "removed the unfinished backup " + folder + name);
+    if (ec) {
+      result->problems.push_back("cannot remove the unfinished backup " + folder + name + ": " +
+                                 ec.message());
+    } else {
+      result->removed.push_back(folder + name);
+    }
   }
 }
 
@@ -262,7 +265,7 @@ BackupResult MakeBackup(const std::string& dir, BackupKind kind, std::time_t now
   if (!S_ISDIR(st.st_mode)) Fail(folder, ENOTDIR);
 
   BackupResult result;
-  RemoveUnfinished(folder, &result.notes);
+  RemoveUnfinished(folder, &result);
 
   BackupName name = BackupNameAt(now, kind);
   const std::vector<std::string> existing = FolderNames(folder);
@@ -297,7 +300,8 @@ BackupResult MakeBackup(const std::string& dir, BackupKind kind, std::time_t now
     std::error_code ec;
     fs::remove_all(folder + old, ec);
     if (ec) {
-      result.notes.push_back("cannot remove the old backup " + folder + old + ": " + ec.message());
+      result.problems.push_back("cannot remove the old backup " + folder + old + ": " +
+                                ec.message());
     } else {
       result.removed.push_back(folder + old);
     }

@@ -77,8 +77,8 @@ class BackupError : public std::runtime_error {
 
 struct BackupResult {
   std::string folder;                // the new backup, ending in "/"; empty when none was made
-  std::vector<std::string> removed;  // older backups removed by the keeping rule
-  std::vector<std::string> notes;    // unfinished backups removed; what could not be removed
+  std::vector<std::string> removed;   // unfinished backups, and old ones the keeping rule drops
+  std::vector<std::string> problems;  // what could not be removed, and why
 };
 
 // Makes a backup of the notebook in `dir` (a directory value, "" or ending in "/"). The caller

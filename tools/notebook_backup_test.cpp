@@ -205,8 +205,8 @@ TEST_F(BackupTest, AnUnfinishedBackupIsIgnoredAndRemoved) {
   WriteFile(unfinished + "quor.qdb", "half a data file");
   const BackupResult r = MakeDailyBackupIfDue(dir(), At(2026, 12, 13));
   EXPECT_EQ(r.folder, backups() + "2026-12-13_09-41-07.daily/");
-  EXPECT_EQ(r.notes, std::vector<std::string>{"removed the unfinished backup " +
-                                              unfinished.substr(0, unfinished.size() - 1)});
+  EXPECT_EQ(r.removed, std::vector<std::string>{unfinished.substr(0, unfinished.size() - 1)});
+  EXPECT_EQ(r.problems, std::vector<std::string>{});
   EXPECT_EQ(Names(backups()), std::vector<std::string>{"2026-12-13_09-41-07.daily"});
 }
 
