@@ -28,12 +28,15 @@ void MainForm::FileCompact() {
   db->CloseQuor();
   QString report;
   try {
-    const CompactResult result = CompactNotebook(DataDir);
-    report = QStringLiteral(
-                 "The database has been compacted: %1 pages kept, %2 old copies "
-                 "removed.")
-                 .arg(result.pages)
-                 .arg(result.dropped);
+    const CompactResult result =
+        CompactNotebook(DataDir, {}, [this] { return BackupBeforeCompaction(); });
+    if (!result.cancelled) {
+      report = QStringLiteral(
+                   "The database has been compacted: %1 pages kept, %2 old copies "
+                   "removed.")
+                   .arg(result.pages)
+                   .arg(result.dropped);
+    }
   } catch (const std::exception& e) {
     ShowWarning(QString::fromStdString(e.what()));
   }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,6 +71,7 @@ struct StartOptions {
   // One window per notebook: the window answers later starts on its notebook, and a start on
   // a notebook open in another window hands over to it (quorview sets it; tests choose).
   bool single_window = false;
+  std::function<std::time_t()> clock;  // the time backups are named after; empty: the system's
 };
 
 // Makes a new notebook with its welcome home page in data_dir; false after a message when
@@ -380,6 +382,11 @@ class MainForm : public QMainWindow,
   // At start, with the notebook open: what a run that died left in the word index is dealt
   // with; a word index that must be rebuilt is rebuilt when the user agrees.
   void RecoverWordIndexAtStart();
+  // The notebook's backups (notebook_backups.cpp): the first start of a day makes one, and so
+  // does File > Compact Database before it changes anything; false when no backup was made and
+  // the user chose not to compact without one.
+  void MakeDailyBackup();
+  bool BackupBeforeCompaction();
   // Rebuilds the word index of the open notebook with a progress window; shows the outcome.
   bool RebuildWordIndexWithProgress();
   void QuitNow();

@@ -58,7 +58,7 @@ constexpr char kHelpTopicProperty[] = "quorHelpTopic";
 #endif
 
 // Every box the program shows, real or answered by the seam.
-bool ShowBox(MessageKind kind, const QString& text) {
+bool ShowBox(MessageKind kind, const QString& text, bool default_no = false) {
   if (const MessageSink& sink = CurrentMessageSink()) return sink(kind, text);
   QMessageBox::Icon icon = QMessageBox::Warning;
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
@@ -81,7 +81,7 @@ bool ShowBox(MessageKind kind, const QString& text) {
   if (!owner) owner = QApplication::activeWindow();
   QMessageBox box(icon, QString::fromLatin1(kProgramTitle), text, buttons, owner);
   if (kind == MessageKind::kQuestion) {
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(default_no ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
   }
   return box.exec() == QMessageBox::Yes;
@@ -182,6 +182,10 @@ void ShowError(const QString& text) {
 void ShowInfo(const QString& text) { ShowBox(MessageKind::kInfo, text); }
 
 bool AskYesNo(const QString& text) { return ShowBox(MessageKind::kQuestion, text); }
+
+bool AskYesNoDefaultNo(const QString& text) {
+  return ShowBox(MessageKind::kQuestion, text, /*default_no=*/true);
+}
 
 // ---- Check boxes ----
 

@@ -56,6 +56,8 @@ void ShowInfo(const QString& text);
 // A box with the question icon and Yes and No; true only when Yes was chosen (closing the box
 // counts as No). Not logged.
 bool AskYesNo(const QString& text);
+// The same with No as the default button, for questions whose Yes risks the user's data.
+bool AskYesNoDefaultNo(const QString& text);
 
 // Where warnings and errors go besides the box. quorview points this at the log routines of
 // mainwindow/core/quor_log.h once the log is set up; until then (and in tests) it may be empty.

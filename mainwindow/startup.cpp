@@ -204,6 +204,7 @@ bool MainForm::StartUpSteps(std::unique_ptr<QuorDB> opened) {
     CommandFile = ExchangeDir + "in.txt";
     AnswerFile = ExchangeDir + "out.txt";
     if (!ReadOnly) RecoverWordIndexAtStart();
+    if (!ReadOnly) MakeDailyBackup();
     Marks.Clear();
     const std::string ini_warning =
         ReadIni(ReadOnly ? SettingsFileToRead(IniPath, DataDir + kIniFileName) : IniPath, settings);

@@ -133,7 +133,8 @@ bool BuildCompacted(std::string_view data, std::string_view index, std::string* 
 }
 
 CompactResult CompactNotebook(const std::string& dir,
-                              const std::function<void(int64_t, int64_t)>& progress) {
+                              const std::function<void(int64_t, int64_t)>& progress,
+                              const std::function<bool()>& before_change) {
   const std::string dir_value = DirValue(dir);
   const std::string base = QuorBase(dir);
   const std::string data_path = base + std::string(kDataExtension);
@@ -182,6 +183,10 @@ CompactResult CompactNotebook(const std::string& dir,
   result.old_size = static_cast<int64_t>(data.size());
   result.new_size = static_cast<int64_t>(new_data.size());
   result.dropped = report.copies - after.copies;
+  if (before_change && !before_change()) {
+    result.cancelled = true;
+    return result;
+  }
   ReplaceDataFiles(dir, new_data, new_index);
   return result;
 }

@@ -15,6 +15,7 @@ struct CompactResult {
   int64_t old_size = 0;  // bytes of the data file before and after
   int64_t new_size = 0;
   bool finished_interrupted = false;  // an interrupted earlier compaction was completed instead
+  bool cancelled = false;  // before_change said no: nothing was changed
 };
 
 // Builds the compacted data file and index from the old ones: the file header line unchanged,
@@ -30,9 +31,12 @@ bool BuildCompacted(std::string_view data, std::string_view index, std::string* 
 // (ReplaceDataFiles). The word index needs no change: record numbers stay. Throws
 // std::runtime_error with a clear message when it is open in another program, has faults, or a
 // step fails; the notebook is then unchanged, or (a failure after the commit point) complete on
-// disk and put in place at its next open.
+// disk and put in place at its next open. `before_change` runs once the notebook has checked
+// sound, with the lock held, just before anything is written (the backup before a compaction);
+// when it returns false nothing is changed and the result says cancelled.
 CompactResult CompactNotebook(
-    const std::string& dir, const std::function<void(int64_t done, int64_t total)>& progress = {});
+    const std::string& dir, const std::function<void(int64_t done, int64_t total)>& progress = {},
+    const std::function<bool()>& before_change = {});
 
 class QuorDB;
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/cmd_backup.h"
 #include "tools/cmd_reindex.h"
 #include "tools/quortool.h"
 #include "tools/tool_commands.h"
@@ -37,6 +38,8 @@ constexpr Subcommand kSubcommands[] = {
     {"reindex", "reindex DIR", "rebuild the word index from every page", quor::RunReindex},
     {"search", "search DIR \"words\"", "search the word index; print each page found",
      quor::RunSearch},
+    {"backup", "backup DIR", "copy the notebook into DIR/backups/; print the folder made",
+     quor::RunBackup},
 };
 
 void PrintHelp(std::FILE* out) {

@@ -21,6 +21,7 @@
 #include "store/cp1252.h"
 #include "store/quordb.h"
 #include "store/record_format.h"
+#include "tools/cmd_backup.h"
 #include "tools/html_page.h"
 #include "tools/import_links.h"
 #include "tools/notebook_check.h"
@@ -169,11 +170,18 @@ int RunCheck(const std::vector<std::string>& args) {
 int RunCompact(const std::vector<std::string>& args) {
   ExpectArgs(args, 1, 1);
   std::unique_ptr<ProgressBar> progress;
-  CompactResult r = CompactNotebook(args[0], [&](int64_t done, int64_t total) {
-    if (!progress) progress = std::make_unique<ProgressBar>("compact", total);
-    progress->Update(done);
-  });
+  CompactResult r = CompactNotebook(
+      args[0],
+      [&](int64_t done, int64_t total) {
+        if (!progress) progress = std::make_unique<ProgressBar>("compact", total);
+        progress->Update(done);
+      },
+      [&] {
+        if (progress) progress->Clear();
+        return BackupBeforeCompaction(args[0]);
+      });
   progress.reset();
+  if (r.cancelled) return kExitFailed;
   if (r.finished_interrupted) {
     std::cout << "Finished an interrupted compaction first." << std::endl;
   }
