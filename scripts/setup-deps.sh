@@ -13,6 +13,8 @@ packages=(
   xvfb xauth xdotool libxtst-dev fonts-dejavu-core fonts-liberation desktop-file-utils appstream
   # the crash tests kill the tools (or fail their writes) at every write step through strace
   strace
+  # the engine benchmark (scripts/bench/20-engine.sh) compares with the sqlite3 program
+  sqlite3
 )
 missing=()
 for p in "${packages[@]}"; do
