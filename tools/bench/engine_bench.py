@@ -11,7 +11,8 @@ those of a rebuild.
 Each search is one whole quorwd process as the window runs it (the command file in.txt written
 beforehand, the answer in out.txt) against one sqlite3 process on the same query (its answer
 into a file); the two are run in turn so both see the same machine. Prints one line per figure
-with the medians and the ratio quorwd / sqlite3.
+with the medians and the ratio quorwd / sqlite3, and the ratio of the median CPU times (user and
+system), which a busy machine disturbs less than the elapsed times.
 """
 
 import os
@@ -77,6 +78,7 @@ def paired(runs, prep_a, argv_a, prep_b, argv_b, out_b=None):
         if i > 0:  # the first round warms the caches
             ta.append(a)
             tb.append(b)
+
     def medians(t):
         return statistics.median(x[0] for x in t), statistics.median(x[1] for x in t)
     return medians(ta), medians(tb)
@@ -121,13 +123,13 @@ def main():
         a, b = paired(RUNS, lambda: write(in_txt, cmd),
                       [quorwd, nbq, os.path.join(nb, "in"), os.path.join(nb, "out")],
                       lambda: write(unused, cmd),  # the same preparation on both sides
-                      [sqlite3, fts, f"SELECT key FROM p WHERE p MATCH '{match}' LIMIT {MAX_REFS}"], sq_out)
+                      [sqlite3, fts,
+                       f"SELECT key FROM p WHERE p MATCH '{match}' LIMIT {MAX_REFS}"], sq_out)
         line(label, a, b)
 
-    # Rebuild: the engine on the rebuild's command file and fresh empty index files, against
-    # sqlite3 making the FTS5 table of the same words.
-    # Fresh empty index files as a rebuild makes them: the hash table of the notebook's size,
-    # the reference file holding only that size, an empty prefix table.
+    # Rebuild: the engine on the rebuild's command file and fresh empty index files as a rebuild
+    # makes them (the hash table of the notebook's size, the reference file holding only that
+    # size, an empty prefix table), against sqlite3 making the FTS5 table of the same words.
     hash_size = open(nbq + ".ixB", "rb").read(4)
     empty = {".ixA": bytes(4 * int.from_bytes(hash_size, "big")), ".ixB": hash_size,
              ".ixC": bytes(os.path.getsize(nbq + ".ixC"))}
