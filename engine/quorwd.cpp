@@ -1,10 +1,12 @@
 #include "engine/quorwd.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 namespace quor {
@@ -118,9 +120,21 @@ void doupdate(Engine& e, int32_t ref) {
 }
 
 void WriteList(const RefList& sel, std::string* answer) {
-  int n = std::max(sel.n, 0);
-  *answer += "$L\n" + std::to_string(n) + "\n";
-  for (int k = 0; k < n; ++k) *answer += std::to_string(sel.refs[k]) + "\n";
+  const int n = std::max(sel.n, 0);
+  // Each line is a 32-bit number (at most 11 characters) and its line end.
+  const size_t start = answer->size();
+  answer->resize(start + 3 + 12 * (static_cast<size_t>(n) + 1));
+  char* p = answer->data() + start;
+  char* const end = answer->data() + answer->size();
+  std::memcpy(p, "$L\n", 3);
+  p += 3;
+  p = std::to_chars(p, end, n).ptr;
+  *p++ = '\n';
+  for (int k = 0; k < n; ++k) {
+    p = std::to_chars(p, end, sel.refs[k]).ptr;
+    *p++ = '\n';
+  }
+  answer->resize(static_cast<size_t>(p - answer->data()));
 }
 
 }  // namespace
@@ -222,11 +236,13 @@ bool WriteAll(int fd, std::string_view bytes) {
 // The answer file is a text file: every "\n" becomes CR LF.
 bool WriteAnswer(int fd, const std::string& answer) {
   std::string text;
-  text.reserve(answer.size() + answer.size() / 4);
-  for (char c : answer) {
-    if (c == '\n') text.push_back('\r');
-    text.push_back(c);
+  text.reserve(answer.size() + answer.size() / 2 + 2);
+  size_t from = 0;
+  for (size_t lf; (lf = answer.find('\n', from)) != std::string::npos; from = lf + 1) {
+    text.append(answer, from, lf - from);
+    text += "\r\n";
   }
+  text.append(answer, from, std::string::npos);
   bool ok = WriteAll(fd, text);
   return ::close(fd) == 0 && ok;
 }
@@ -234,18 +250,23 @@ bool WriteAnswer(int fd, const std::string& answer) {
 bool ReadWholeFile(const std::string& path, std::string* out) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  out->clear();
-  char buf[1 << 16];
+  // Read straight into a string of the file's size (and more, should it grow meanwhile).
+  struct stat st;
+  size_t room = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  out->resize(room + 1);
+  size_t got = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (got == out->size()) out->resize(2 * out->size() + 4096);
+    ssize_t n = ::read(fd, out->data() + got, out->size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
       return false;
     }
     if (n == 0) break;
-    out->append(buf, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
+  out->resize(got);
   ::close(fd);
   return true;
 }

@@ -115,6 +115,9 @@ TEST_F(QuorwdTest, OtherSearchModes) {
       {"$R\n5\n3\n-2\n9\n0\n$L\n", "$L\n4\n-2\n3\n5\n9\n"},
       {"$R\n  +7 pages\nx\n0\n$L\n", "$L\n1\n7\n"},
       {"$R\n5\n3\n$L\n", "$L\n2\n5\n3\n"},  // not ended by 0: not sorted
+      // Numbers of every width, down to the widest 32-bit ones.
+      {"$R\n-99999999999\n2147483647\n-2147483647\n1000000000\n-1\n0\n$L\n",
+       "$L\n5\n-2147483648\n-2147483647\n-1\n1000000000\n2147483647\n"},
   });
 }
 

@@ -17,6 +17,8 @@ packages=(
   strace
   # the notification test runs a private session bus
   dbus-daemon
+  # the engine benchmark (scripts/bench/20-engine.sh) compares with the sqlite3 program
+  sqlite3
 )
 missing=()
 for p in "${packages[@]}"; do

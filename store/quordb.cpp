@@ -18,6 +18,9 @@ namespace quor {
 namespace {
 
 constexpr size_t kReadChunk = 64 * 1024;
+// A record's header and title nearly always lie in its first few kilobytes: reading lists of
+// titles (search results, marked pages) then moves little more than the titles.
+constexpr size_t kFirstReadChunk = 4 * 1024;
 constexpr std::string_view kNotOpen = "Quorvane database is not open.";
 constexpr std::string_view kNoCurrentRecord = "No current record.";
 constexpr std::string_view kProtectedMessage = "This record is protected and cannot be changed.";
@@ -63,8 +66,10 @@ class LineReader {
       return true;
     }
     std::string chunk;
+    const size_t chunk_size = filled_ ? kReadChunk : kFirstReadChunk;
+    filled_ = true;
     const size_t want =
-        static_cast<size_t>(std::min<int64_t>(kReadChunk, kMaxDataFileSize - offset_));
+        static_cast<size_t>(std::min<int64_t>(chunk_size, kMaxDataFileSize - offset_));
     error_ = ReadAt(fd_, offset_, want, &chunk);
     if (error_ != 0) return false;
     if (chunk.empty()) eof_ = true;
@@ -78,6 +83,7 @@ class LineReader {
   std::string buf_;
   size_t pos_ = 0;
   bool eof_ = false;
+  bool filled_ = false;
   int error_ = 0;
 };
 

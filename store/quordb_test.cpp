@@ -234,6 +234,35 @@ TEST_F(QuorDbTest, SeekTitleLeavesTextEmpty) {
   EXPECT_EQ(db_.Text(), "");
 }
 
+// Records are read in pieces (a small first one, then larger ones): lines that cross the piece
+// boundaries at any point come back whole, title only or with the text.
+TEST_F(QuorDbTest, RecordsCrossingReadPiecesComeBackWhole) {
+  struct Case {
+    size_t title;
+    size_t first_line;
+    size_t lines;
+  };
+  const Case cases[] = {{1, 3900, 1},    {200, 3890, 3},  {255, 4000, 2},  {10, 4096, 1},
+                        {10, 65400, 1},  {10, 65536, 2},  {90, 70000, 1},  {3, 1, 300}};
+  std::vector<std::pair<int32_t, std::string>> pages;
+  for (const Case& c : cases) {
+    std::string title(c.title, 'T');
+    std::string text(c.first_line, 'x');
+    for (size_t i = 1; i < c.lines; ++i) text += "\r\n" + std::string(i * 37 % 5000, 'a' + i % 26);
+    pages.emplace_back(AddPage(title + std::to_string(c.first_line), text), text);
+  }
+  Reopen();
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const auto& [key, text] = pages[i];
+    const std::string title = std::string(cases[i].title, 'T') + std::to_string(cases[i].first_line);
+    db_.SeekTitle(key);
+    EXPECT_EQ(db_.Title(), title) << i;
+    db_.SeekQuor(key);
+    EXPECT_EQ(db_.Title(), title) << i;
+    EXPECT_EQ(db_.Text(), text) << i;
+  }
+}
+
 TEST_F(QuorDbTest, TitleAndTextRules) {
   db_.AddNew();
   db_.SetTitle("abc\rdef");

@@ -39,11 +39,11 @@ std::string TemporaryNameFor(const std::string& path) {
   return path + ".tmp" + std::to_string(::getpid());
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view contents) {
+void WriteFileAtomic(const std::string& path, std::string_view contents, FileSync sync) {
   const std::string temp = TemporaryNameFor(path);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) Fail(path, errno);
-  if (!WriteAll(fd, contents) || ::fsync(fd) != 0) {
+  if (!WriteAll(fd, contents) || (sync == FileSync::kToDisk && ::fsync(fd) != 0)) {
     const int err = errno;
     ::close(fd);
     ::unlink(temp.c_str());
@@ -59,6 +59,7 @@ void WriteFileAtomic(const std::string& path, std::string_view contents) {
     ::unlink(temp.c_str());
     Fail(path, err);
   }
+  if (sync == FileSync::kNone) return;
   // The rename itself reaches the disk only with its directory; failing to sync that is not
   // worth reporting once the new file is in place.
   const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

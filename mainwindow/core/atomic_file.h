@@ -24,7 +24,11 @@ class AtomicFileError : public std::runtime_error {
 // beside `path` (same directory, name `path` + ".tmp" + process id), are synced to disk, and the
 // temporary file is renamed to `path`; the directory is synced afterwards. On failure the
 // temporary file is removed, `path` is left as it was, and AtomicFileError is thrown.
-void WriteFileAtomic(const std::string& path, std::string_view contents);
+// `FileSync::kNone` leaves out both syncs, for files made again from the notebook whenever they
+// are shown: a crash may then lose the new file, never leave a part of it.
+enum class FileSync { kToDisk, kNone };
+void WriteFileAtomic(const std::string& path, std::string_view contents,
+                     FileSync sync = FileSync::kToDisk);
 
 // The temporary name WriteFileAtomic uses for `path` in this process.
 std::string TemporaryNameFor(const std::string& path);

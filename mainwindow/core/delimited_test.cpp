@@ -10,6 +10,7 @@
 #include <string>
 
 #include "mainwindow/core/atomic_file.h"
+#include "mainwindow/core/list_pages.h"
 #include "mainwindow/core/core_test_util.h"
 
 namespace quor {
@@ -194,9 +195,22 @@ TEST_F(DelimitedTest, FailedWritesReportTheFileAndKeepTheOldOne) {
   // A directory in the way of the rename: the temporary file goes, the directory stays.
   const std::filesystem::path blocked = dir_ / "reminder.kzd";
   std::filesystem::create_directories(blocked / "inside");
-  EXPECT_THROW(WriteFileAtomic(blocked.string(), "230\r\n"), AtomicFileError);
-  EXPECT_TRUE(std::filesystem::is_directory(blocked / "inside"));
-  EXPECT_FALSE(std::filesystem::exists(TemporaryNameFor(blocked.string())));
+  for (FileSync sync : {FileSync::kToDisk, FileSync::kNone}) {
+    EXPECT_THROW(WriteFileAtomic(blocked.string(), "230\r\n", sync), AtomicFileError);
+    EXPECT_TRUE(std::filesystem::is_directory(blocked / "inside"));
+    EXPECT_FALSE(std::filesystem::exists(TemporaryNameFor(blocked.string())));
+  }
+}
+
+// A generated page, written without waiting for the disk, still replaces the old one whole.
+TEST_F(DelimitedTest, GeneratedPagesReplaceTheOldOneWhole) {
+  const std::string path = (dir_ / "search.htm").string();
+  WritePageFile(path, "old page, longer than the new one");
+  WritePageFile(path, "<P>new</P>");
+  EXPECT_EQ(ReadFileBytes(path), "<P>new</P>");
+  EXPECT_FALSE(std::filesystem::exists(TemporaryNameFor(path)));
+  EXPECT_THROW(WritePageFile((dir_ / "no such dir" / "search.htm").string(), "x"),
+               std::runtime_error);
 }
 
 }  // namespace

@@ -247,6 +247,9 @@ std::string PrintPageText(int32_t Key, std::string_view Title, std::string_view 
   return out;
 }
 
-void WritePageFile(const std::string& path, std::string_view text) { WriteFileAtomic(path, text); }
+// Generated pages are made again each time they are shown: they are not waited for on the disk.
+void WritePageFile(const std::string& path, std::string_view text) {
+  WriteFileAtomic(path, text, FileSync::kNone);
+}
 
 }  // namespace quor

@@ -106,7 +106,8 @@ std::string PrintPageText(int32_t Key, std::string_view Title, std::string_view 
                           std::string_view style_block);
 
 // Writes text to path whole, through a temporary file in the same directory that replaces
-// path only when complete. Throws std::runtime_error with a message naming path on failure.
+// path only when complete, without waiting for the disk (the page is made again when next shown).
+// Throws std::runtime_error with a message naming path on failure.
 void WritePageFile(const std::string& path, std::string_view text);
 
 }  // namespace quor

@@ -313,7 +313,7 @@ bool WordEngine::WaitUntil(const std::function<bool()>& done, std::chrono::milli
   }
 }
 
-int WordEngine::WriteCommandFile(std::string_view commands, int* err) {
+int WordEngine::WriteCommandFile(std::string_view commands, Durability durability, int* err) {
   // Written whole under a name of this process, flushed and locked, then given its real name only
   // when no other command file has appeared: a command file is always complete, and one that
   // exists is always locked while its engine is still to come or at work.
@@ -323,7 +323,8 @@ int WordEngine::WriteCommandFile(std::string_view commands, int* err) {
     *err = errno;
     return -1;
   }
-  bool ok = WriteAll(fd, commands) && WriteAll(fd, "\r\n") && ::fdatasync(fd) == 0 &&
+  bool ok = WriteAll(fd, commands) && WriteAll(fd, "\r\n") &&
+            (durability == Durability::kSearch || ::fdatasync(fd) == 0) &&
             ::flock(fd, LOCK_EX) == 0;
   if (ok) {
     ok = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, command_file_.c_str(), RENAME_NOREPLACE) == 0;
@@ -374,7 +375,7 @@ bool WordEngine::StartEngine(int lock_fd) {
   return true;
 }
 
-bool WordEngine::SendCommands(std::string_view commands) {
+bool WordEngine::SendCommands(std::string_view commands, Durability durability) {
   // A command file that exists belongs to an engine run still to come or at work (it holds the
   // file's lock), or to a run that ended without finishing it. Only the first is waited for.
   const auto deadline = Clock::now() + command_file_wait_;
@@ -382,7 +383,7 @@ bool WordEngine::SendCommands(std::string_view commands) {
   for (;;) {
     if (!FileExists(command_file_)) {
       int err = 0;
-      int fd = WriteCommandFile(commands, &err);
+      int fd = WriteCommandFile(commands, durability, &err);
       if (fd >= 0) {
         KillFile(answer_file_);
         return StartEngine(fd);
@@ -444,8 +445,8 @@ WordEngine::Leftover WordEngine::FinishLeftoverCommands(std::string* message) {
   return Leftover::kRefused;
 }
 
-bool WordEngine::RunCommands(std::string_view commands) {
-  if (!SendCommands(commands)) return false;
+bool WordEngine::RunCommands(std::string_view commands, Durability durability) {
+  if (!SendCommands(commands, durability)) return false;
   // The answer is complete once the engine has let go of it: the command file goes only after
   // the answer file is closed, and an engine that has ended has closed everything.
   bool done = WaitUntil(
@@ -492,7 +493,7 @@ void WordEngine::WordSearch(std::string_view search, std::string* report) {
   for (char& c : line) {
     if (c == '\r' || c == '\n' || c == '$' || c == '\0') c = ' ';
   }
-  if (!RunCommands("$X\r\n" + line + "\r\n$L\r\n")) return;
+  if (!RunCommands("$X\r\n" + line + "\r\n$L\r\n", Durability::kSearch)) return;
   Answer answer = ReadAnswer();
   if (!answer.ok) return;
   *report = answer.report;

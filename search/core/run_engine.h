@@ -112,7 +112,10 @@ class WordEngine {
   // A command file that no engine is at work on never makes it wait: one left behind by an
   // engine run of ours that has ended (the engine keeps it after a start-up failure) is
   // deleted; one left by a program that ended is carried out first (FinishLeftoverCommands).
-  bool SendCommands(std::string_view commands);
+  // Commands that change nothing (`Durability::kSearch`) are not forced to the disk before the
+  // engine starts: lost in a crash, they lose nothing, and a search does not wait for the disk.
+  enum class Durability { kChanges, kSearch };
+  bool SendCommands(std::string_view commands, Durability durability = Durability::kChanges);
 
   // A command file that no engine is at work on holds index changes that never happened (its
   // program ended before its engine finished). kNone: there is none; kBusy: an engine is at
@@ -125,7 +128,7 @@ class WordEngine {
   // SendCommands, then waits for the answer: the answer file exists and is not empty, and the
   // engine has finished with it (the command file has gone or the engine has ended). False
   // (after a message) when the engine could not be started or the answer did not come in time.
-  bool RunCommands(std::string_view commands);
+  bool RunCommands(std::string_view commands, Durability durability = Durability::kChanges);
 
   // Reads the answer file; a missing or damaged one gives ok = false after a message.
   Answer ReadAnswer();
@@ -147,7 +150,7 @@ class WordEngine {
   bool EngineEnded();  // true when no engine of ours is running (reaps ended ones)
   // The command file written whole and locked: its descriptor, or -1 with *err set (EEXIST:
   // another command file came first).
-  int WriteCommandFile(std::string_view commands, int* err);
+  int WriteCommandFile(std::string_view commands, Durability durability, int* err);
   bool StartEngine(int lock_fd);  // starts the engine holding the lock; closes lock_fd
   void Track(pid_t pid);          // the engine just started is the last one
   bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
