@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -38,6 +39,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kGrabEvery = std::chrono::microseconds(6500);
 constexpr auto kStill = std::chrono::milliseconds(1500);
 constexpr auto kGiveUp = std::chrono::seconds(20);
+constexpr auto kPointerStays = std::chrono::milliseconds(250);
 
 double MsSince(Clock::time_point t0, Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(t - t0).count();
@@ -76,11 +78,17 @@ class Grabber {
 
 // Grabs until the rectangle has stood still for kStill; the time of its last change after t0,
 // or a negative number when it never changed.
-double LastChange(Grabber& g, std::string before, Clock::time_point t0) {
+double LastChange(Grabber& g, std::string before, Clock::time_point t0,
+                  const std::function<void()>& after_click = {}) {
   Clock::time_point last_change{};
   bool changed = false;
+  bool moved = !after_click;
   Clock::time_point now = Clock::now();
   while (now - t0 < kGiveUp) {
+    if (!moved && now - t0 > kPointerStays) {
+      after_click();
+      moved = true;
+    }
     std::string frame = g.Grab();
     now = Clock::now();
     if (frame != before) {
@@ -171,10 +179,13 @@ int Click(Display* d, int x, int y, int w, int h, long want) {
   const Clock::time_point t0 = Clock::now();
   XTestFakeButtonEvent(d, 1, True, CurrentTime);
   XTestFakeButtonEvent(d, 1, False, CurrentTime);
-  // The pointer goes out of the way at once: a tooltip over the link would count as painting.
-  XTestFakeMotionEvent(d, -1, x + w + 5, y + h + 5, CurrentTime);
   XSync(d, False);
-  const double ms = LastChange(g, still, t0);
+  // The pointer goes out of the way once the click has been taken, before a tooltip over the
+  // link could show (that would count as painting).
+  const double ms = LastChange(g, still, t0, [&] {
+    XTestFakeMotionEvent(d, -1, x + w + 5, y + h + 5, CurrentTime);
+    XSync(d, False);
+  });
   if (ms < 0) {
     std::printf("none\n");
     return 1;
