@@ -91,34 +91,14 @@ std::string DecodeEntities(std::string_view s, bool in_attribute) {
       continue;
     }
     if (i + 1 < s.size() && s[i + 1] == '#') {
-      size_t semi = s.find(';', i);
-      if (semi == std::string_view::npos || semi - i > 12) {
+      char32_t cp = 0;
+      const std::size_t n = ReadCharReference(s, i, &cp);
+      if (n == 0) {
         out += s[i++];
         continue;
       }
-      std::string_view ref = s.substr(i + 1, semi - i - 1);
-      bool hex = ref.size() > 1 && (ref[1] == 'x' || ref[1] == 'X');
-      std::string_view digits = ref.substr(hex ? 2 : 1);
-      bool ok = !digits.empty();
-      uint32_t v = 0;
-      for (char d : digits) {
-        int x = std::isdigit(static_cast<unsigned char>(d)) ? d - '0'
-                : hex && std::isxdigit(static_cast<unsigned char>(d))
-                    ? std::tolower(static_cast<unsigned char>(d)) - 'a' + 10
-                    : -1;
-        if (x < 0 || v > 0x10FFFF) {
-          ok = false;
-          break;
-        }
-        v = v * (hex ? 16 : 10) + static_cast<uint32_t>(x);
-      }
-      if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) ok = false;
-      if (!ok) {
-        out += s[i++];
-        continue;
-      }
-      AppendUtf8(v, &out);
-      i = semi + 1;
+      AppendUtf8(cp, &out);
+      i += n;
       continue;
     }
     std::string_view chars;
