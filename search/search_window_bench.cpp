@@ -9,6 +9,8 @@
 // each search and of all. Message boxes are answered at once and counted.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <algorithm>
@@ -25,6 +27,19 @@ namespace {
 
 constexpr int kDefaultRounds = 7;
 constexpr int kPageWaitMs = 60000;
+
+// Runs the event loop, as the application does, until the title box says `title`. (QTest's
+// waits sleep between their rounds of events and would hold the engine's messages back.)
+bool WaitForTitle(quor::MainForm& form, const QString& title) {
+  if (form.txtTitle->text() == title) return true;
+  QEventLoop loop;
+  QObject::connect(&form, &quor::MainForm::PageShown, &loop, [&] {
+    if (form.txtTitle->text() == title) loop.quit();
+  });
+  QTimer::singleShot(kPageWaitMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  return form.txtTitle->text() == title;
+}
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -76,7 +91,7 @@ int main(int argc, char** argv) {
       timer.start();
       form.txtSearch->setText(words);
       QTest::keyClick(form.txtSearch, Qt::Key_Return);
-      if (!QTest::qWaitFor([&] { return form.txtTitle->text() == title; }, kPageWaitMs)) {
+      if (!WaitForTitle(form, title)) {
         std::fprintf(stderr, "search_window_bench: no results page for %s\n",
                      words.toLocal8Bit().constData());
         return 1;
