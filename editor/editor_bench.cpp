@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/bench_util.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/core/reminder_files.h"
 #include "mainwindow/mainform.h"
@@ -82,22 +83,11 @@ bool WaitClosely(const std::function<bool()>& done, int timeout_ms) {
   return true;
 }
 
-void Report(const char* what, std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  std::printf("%-42s median %7.1f ms   min %7.1f   max %7.1f   (%zu rounds)\n", what,
-              ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-  QStandardPaths::setTestModeEnabled(true);
-  quor::Browser::RegisterSchemes();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  quor::bench::PrepareRun(home);
   QApplication app(argc, argv);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
 
@@ -208,12 +198,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  Report("Here to caret ready", here);
-  Report("Done to page shown again", done);
-  Report("Done to word index updated", indexed);
+  quor::bench::Report("Here to caret ready", here);
+  quor::bench::Report("Done to page shown again", done);
+  quor::bench::Report("Done to word index updated", indexed);
   std::printf("Long page: %d characters of body HTML\n", body_bytes);
-  Report("Key press to letter in the document", key);
-  Report("  (adapter script round trip alone)", round_trip);
+  quor::bench::Report("Key press to letter in the document", key);
+  quor::bench::Report("  (adapter script round trip alone)", round_trip);
   std::printf("%-42s %7.1f ms   (once)\n", "Done on the long page", long_done);
   form.close();
   return 0;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/bench_util.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/core/reminder_files.h"
 #include "mainwindow/mainform.h"
@@ -50,22 +51,11 @@ std::string MakeNotebook(const QString& root, int32_t* page) {
   return kzd.toStdString();
 }
 
-void Report(const char* what, std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  std::printf("%-42s median %7.1f ms   min %7.1f   max %7.1f   (%zu rounds)\n", what,
-              ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-  QStandardPaths::setTestModeEnabled(true);
-  quor::Browser::RegisterSchemes();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  quor::bench::PrepareRun(home);
   QApplication app(argc, argv);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
   // "Delete this page?" is answered Yes.
@@ -116,8 +106,8 @@ int main(int argc, char** argv) {
     }
     deleted.push_back(clock.nsecsElapsed() / 1e6);
   }
-  Report("New (Attach) to caret ready", created);
-  Report("Delete to neighbour shown", deleted);
+  quor::bench::Report("New (Attach) to caret ready", created);
+  quor::bench::Report("Delete to neighbour shown", deleted);
   form.close();
   return 0;
 }
