@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -28,6 +30,7 @@
 #include "mainwindow/browser.h"
 #include "mainwindow/core/reminder_files.h"
 #include "mainwindow/frmabout.h"
+#include "mainwindow/frmgoto.h"
 #include "mainwindow/mainform.h"
 #include "mainwindow/quorw.h"
 #include "store/quordb.h"
@@ -164,7 +167,7 @@ int Bench(const QString& self, int rounds) {
   }
   // The window's other ways to another page: Back, Next and Previous along the chain 2 -> 3,
   // and Home.
-  std::vector<double> back, next, previous, home;
+  std::vector<double> back, next, previous, home, go_to;
   for (int i = 0; i < kClicks; ++i) {
     auto run = [&](const char* action, std::vector<double>& into) {
       const double ms = TimeUntilShown(form, [&] { form.Action(QString::fromLatin1(action))->trigger(); });
@@ -178,6 +181,20 @@ int Bench(const QString& self, int rounds) {
     rn = 3;
     form.rdrec(rn, true);
     run("mnuGoHome", home);
+    // Go > Page Number: from OK in its dialog to the page shown.
+    QElapsedTimer clock;
+    const QMetaObject::Connection c = QObject::connect(&form, &quor::MainForm::PageShown, [&] {
+      if (clock.isValid()) go_to.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    });
+    QTimer::singleShot(0, [&] {
+      if (auto* dialog = qobject_cast<quor::frmGoto*>(QApplication::activeModalWidget())) {
+        dialog->txtSearch->setText(QStringLiteral("3"));
+        clock.start();
+        dialog->cmdOK->click();
+      }
+    });
+    form.Action(QStringLiteral("mnuGoPageNumber"))->trigger();
+    QObject::disconnect(c);
   }
   std::vector<double> direct;
   for (int i = 0; i < kClicks; ++i) {
@@ -197,8 +214,10 @@ int Bench(const QString& self, int rounds) {
   std::printf("link click to page shown: median %.1f ms over %zu clicks (min %.1f, max %.1f)\n",
               Median(clicks), clicks.size(), *std::min_element(clicks.begin(), clicks.end()),
               *std::max_element(clicks.begin(), clicks.end()));
-  std::printf("Back / Next / Previous / Home to page shown: medians %.1f / %.1f / %.1f / %.1f ms\n",
-              Median(back), Median(next), Median(previous), Median(home));
+  std::printf(
+      "Back / Next / Previous / Home / Go To to page shown: medians %.1f / %.1f / %.1f / %.1f / "
+      "%.1f ms\n",
+      Median(back), Median(next), Median(previous), Median(home), Median(go_to));
   std::printf("rdrec alone (page read and put into the view): median %.1f ms\n", Median(direct));
   return 0;
 }
