@@ -19,6 +19,7 @@
 #include "mainwindow/core/reminder_files.h"
 #include "mainwindow/launch_file.h"
 #include "mainwindow/mainform.h"
+#include "mainwindow/window_qtest_util.h"
 #include "mainwindow/quorw.h"
 #include "search/core/reindex.h"
 #include "search/core/run_engine.h"
@@ -153,18 +154,9 @@ void EditorTest::cleanup() {
 }
 
 MainForm* EditorTest::Start() {
-  quor::StartOptions options;
-  options.program_dir = QUOR_BIN_DIR "/";
-  options.data_file_arg = data_file_.toStdString();
-  form_ = std::make_unique<MainForm>(options);
-  form_->on_quit = [] {};
-  form_->ask_password = [](const QString&) { return QString::fromLatin1(kPassword); };
-  form_->Load();
-  form_->setWindowState(Qt::WindowNoState);
-  form_->resize(900, 600);
-  form_->show();
-  if (!QTest::qWaitForWindowExposed(form_.get())) return nullptr;
-  return form_.get();
+  return quor::testing::StartWindow(form_, data_file_, [](MainForm& f) {
+    f.ask_password = [](const QString&) { return QString::fromLatin1(kPassword); };
+  }) ? form_.get() : nullptr;
 }
 
 void EditorTest::Show(int32_t rn) { form_->rdrec(rn, true); }

@@ -20,6 +20,7 @@
 #include "mainwindow/browser.h"
 #include "mainwindow/core/reminder_files.h"
 #include "mainwindow/mainform.h"
+#include "mainwindow/window_qtest_util.h"
 #include "mainwindow/quorw.h"
 #include "search/core/reindex.h"
 #include "store/quordb.h"
@@ -145,17 +146,7 @@ void PageStyleTest::cleanup() {
 }
 
 MainForm* PageStyleTest::Start() {
-  quor::StartOptions options;
-  options.program_dir = QUOR_BIN_DIR "/";
-  options.data_file_arg = data_file_.toStdString();
-  form_ = std::make_unique<MainForm>(options);
-  form_->on_quit = [] {};
-  form_->Load();
-  form_->setWindowState(Qt::WindowNoState);
-  form_->resize(900, 600);
-  form_->show();
-  if (!QTest::qWaitForWindowExposed(form_.get())) return nullptr;
-  return form_.get();
+  return quor::testing::StartWindow(form_, data_file_) ? form_.get() : nullptr;
 }
 
 void PageStyleTest::Trigger(const char* name) {

@@ -26,6 +26,7 @@
 #include "mainwindow/core/list_pages.h"
 #include "mainwindow/core/reminder_files.h"
 #include "mainwindow/mainform.h"
+#include "mainwindow/window_qtest_util.h"
 #include "mainwindow/quorw.h"
 #include "pictures/core/picture_store.h"
 #include "store/cp1252.h"
@@ -161,17 +162,9 @@ void SavePrintTest::cleanup() {
 }
 
 MainForm* SavePrintTest::Start() {
-  quor::StartOptions options;
-  options.program_dir = QUOR_BIN_DIR "/";
-  options.data_file_arg = data_file_.toStdString();
-  form_ = std::make_unique<MainForm>(options);
-  form_->on_quit = [] {};
-  form_->ask_password = [](const QString&) { return QString(); };
-  form_->Load();
-  form_->resize(900, 600);
-  form_->show();
-  if (!QTest::qWaitForWindowExposed(form_.get())) return nullptr;
-  return form_.get();
+  return quor::testing::StartWindow(form_, data_file_, [](MainForm& f) {
+    f.ask_password = [](const QString&) { return QString(); };
+  }) ? form_.get() : nullptr;
 }
 
 void SavePrintTest::ShowPage(int32_t rn) {

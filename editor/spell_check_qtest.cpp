@@ -18,6 +18,7 @@
 #include "mainwindow/browser.h"
 #include "mainwindow/core/reminder_files.h"
 #include "mainwindow/mainform.h"
+#include "mainwindow/window_qtest_util.h"
 #include "mainwindow/quorw.h"
 #include "search/core/reindex.h"
 #include "store/quordb.h"
@@ -108,16 +109,7 @@ void SpellCheckTest::cleanup() {
 }
 
 MainForm* SpellCheckTest::Start() {
-  quor::StartOptions options;
-  options.program_dir = QUOR_BIN_DIR "/";
-  options.data_file_arg = data_file_.toStdString();
-  form_ = std::make_unique<MainForm>(options);
-  form_->on_quit = [] {};
-  form_->Load();
-  form_->setWindowState(Qt::WindowNoState);
-  form_->resize(900, 600);
-  form_->show();
-  if (!QTest::qWaitForWindowExposed(form_.get())) return nullptr;
+  if (!quor::testing::StartWindow(form_, data_file_)) return nullptr;
   form_->rdrec(page_, true);
   return form_.get();
 }

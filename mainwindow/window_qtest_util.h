@@ -58,6 +58,24 @@ inline void WhenModal(std::function<void(QWidget*)> answer) {
 }
 
 // One notebook and one window per test.
+// Starts a window on the notebook that `data_file` names, with the programs of the build
+// (quorwd, remind) beside it, offscreen at 900 x 600; `prepare` runs before its start-up (answers
+// to password prompts, say). False when the window did not show.
+inline bool StartWindow(std::unique_ptr<MainForm>& form, const QString& data_file,
+                        const std::function<void(MainForm&)>& prepare = {}) {
+  StartOptions options;
+  options.program_dir = QUOR_BIN_DIR "/";
+  options.data_file_arg = data_file.toStdString();
+  form = std::make_unique<MainForm>(options);
+  form->on_quit = [] {};
+  if (prepare) prepare(*form);
+  form->Load();
+  form->setWindowState(Qt::WindowNoState);
+  form->resize(900, 600);
+  form->show();
+  return QTest::qWaitForWindowExposed(form.get());
+}
+
 class WindowFixture {
  public:
   // Makes the notebook (home page "Contents", then `pages`), its data directory file and a
@@ -93,19 +111,7 @@ class WindowFixture {
   QString DataDir() const { return root_->filePath("data dir") + "/"; }
 
   // Starts the window with the programs of the build (quorwd, remind) beside it.
-  MainForm* Start() {
-    StartOptions options;
-    options.program_dir = QUOR_BIN_DIR "/";
-    options.data_file_arg = data_file_.toStdString();
-    form = std::make_unique<MainForm>(options);
-    form->on_quit = [] {};
-    form->Load();
-    form->setWindowState(Qt::WindowNoState);
-    form->resize(900, 600);
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
-    return form.get();
-  }
+  MainForm* Start() { return StartWindow(form, data_file_) ? form.get() : nullptr; }
 
   QStringList Texts(MessageKind kind) const {
     QStringList texts;
