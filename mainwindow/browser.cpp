@@ -54,6 +54,8 @@ constexpr int kPrintTimeoutMs = 120000;
 constexpr int kMaxRefusedRemembered = 8;
 // The engine's error code of a navigation that was called off.
 constexpr int kAbortedError = -3;
+// The engine keeps at most this many characters of a document's title.
+constexpr int kEngineTitleLimit = 4096;
 
 // "quor:" pages are never loaded: their links are followed by the window. A request that gets
 // here anyway (a picture or a frame pointing at "quor:") is refused.
@@ -530,7 +532,18 @@ bool Browser::WaitUntilReady() {
   return false;
 }
 
-QString Browser::Title() { return Call(QStringLiteral("document.title")).toString(); }
+QString Browser::Title() {
+  // The engine keeps the title each document declares, so the title box need not wait for a
+  // call into a page whose layout has just begun (about 8 ms for a results page of 1,000
+  // lines). In place of a missing title the engine gives the address or the file's name, and it
+  // cuts titles at 4,096 characters: then the document itself is asked.
+  const QString known = page_->title();
+  const QUrl url = page_->url();
+  const bool maybe_address = known.isEmpty() || url.toString().contains(known) ||
+                             QUrl::fromPercentEncoding(url.toEncoded()).contains(known);
+  if (!maybe_address && known.size() < kEngineTitleLimit) return known;
+  return Call(QStringLiteral("document.title")).toString();
+}
 
 // ---- Script calls ----
 

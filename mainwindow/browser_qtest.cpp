@@ -39,6 +39,8 @@ class BrowserTest : public QObject {
   void cleanup();
 
   void NavigateLoadsLocalPageWithEvents();
+  void TitleIsTheDocumentsTitle_data();
+  void TitleIsTheDocumentsTitle();
   void NavigateToMissingFileReportsNavigateError();
   void NavigateToAnchorInSameDocumentOnlyScrolls();
   void CancelledNavigateKeepsDocument();
@@ -154,6 +156,36 @@ void BrowserTest::NavigateLoadsLocalPageWithEvents() {
   // A page without a title has an empty one (not its address).
   Load(WritePage("untitled.htm", "<html><body>x</body></html>"));
   QCOMPARE(browser_->Title(), QString());
+}
+
+// The title comes from the engine where it can, and must say what the document says: never the
+// address or file name the engine puts in place of a missing title, nor a cut title.
+void BrowserTest::TitleIsTheDocumentsTitle_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("head");
+  QTest::addColumn<QString>("title");
+  const QString long_title(5000, QLatin1Char('w'));
+  QTest::newRow("none") << "none.htm" << "" << "";
+  QTest::newRow("empty") << "empty.htm" << "<title></title>" << "";
+  QTest::newRow("spaces") << "spaces.htm" << "<title>  A \n\t B  </title>" << "A B";
+  QTest::newRow("references") << "refs.htm" << "<title>Caf&eacute; &amp; &lt;b&gt;</title>"
+                              << QString::fromUtf8("Caf\u00e9 & <b>");
+  QTest::newRow("the file's name") << "same.htm" << "<title>same.htm</title>" << "same.htm";
+  QTest::newRow("part of the address") << "notes page.htm" << "<title>notes page</title>"
+                                       << "notes page";
+  QTest::newRow("long") << "long.htm" << "<title>" + long_title + "</title>" << long_title;
+}
+
+void BrowserTest::TitleIsTheDocumentsTitle() {
+  QFETCH(QString, file);
+  QFETCH(QString, head);
+  QFETCH(QString, title);
+  // A titled page first, so that no title is left over from it.
+  Load(WritePage("before.htm", "<html><head><title>Before</title></head><body>b</body></html>"));
+  QCOMPARE(browser_->Title(), QString("Before"));
+  Load(WritePage(file, "<html><head>" + head + "</head><body>x</body></html>"));
+  QCOMPARE(browser_->Title(), title);
+  QCOMPARE(browser_->Evaluate("document.title").toString(), title);
 }
 
 // A jump to an anchor of the document shown loads nothing: the view scrolls, no event is raised
