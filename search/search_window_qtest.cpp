@@ -300,10 +300,10 @@ void SearchWindowTest::MoreThanAThousandResults() {
   QCOMPARE(Texts(MessageKind::kWarning), QStringList({"More than 1000 references"}));
   const QByteArray page = ResultsFile();
   QVERIFY(page.contains("1000. <A HREF=\"quor:1005\">Common 1000</A><BR>\r\n</P>"));
-  // The first 200 pages have excerpts, the rest their titles alone.
-  QVERIFY(page.contains("200. <A HREF=\"quor:205\">Common 200</A><BR>\r\n"
-                        "<SMALL><B>common</B> words</SMALL><BR>\r\n201. "));
-  QVERIFY(page.contains("201. <A HREF=\"quor:206\">Common 201</A><BR>\r\n202. "));
+  // The first 100 pages have excerpts, the rest their titles alone.
+  QVERIFY(page.contains("100. <A HREF=\"quor:105\">Common 100</A><BR>\r\n"
+                        "<SMALL><B>common</B> words</SMALL><BR>\r\n101. "));
+  QVERIFY(page.contains("101. <A HREF=\"quor:106\">Common 101</A><BR>\r\n102. "));
   QVERIFY(!page.contains("1001. "));
 }
 
