@@ -6,7 +6,8 @@
 // directory; tools/bench/make_notebook.sh makes a large one) and, ROUNDS times (default 7) for
 // each search text (default: a rare word, a common one, a prefix), types it into the search box
 // and presses Enter; the time is taken until the results page is shown. Prints the median of
-// each search and of all. Message boxes are answered at once and counted.
+// each search and of all, then of the same searches typed one after the other, each while the
+// results page of the one before is shown. Message boxes are answered at once and counted.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -81,22 +82,30 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Types `words` into the search box and presses Enter: the milliseconds until the results
+  // page is shown, or -1.
+  auto search = [&form](const QString& words) {
+    const QString title = QStringLiteral("Search Results: ") + words.toUpper();
+    QElapsedTimer timer;
+    timer.start();
+    form.txtSearch->setText(words);
+    QTest::keyClick(form.txtSearch, Qt::Key_Return);
+    if (!WaitForTitle(form, title)) {
+      std::fprintf(stderr, "search_window_bench: no results page for %s\n",
+                   words.toLocal8Bit().constData());
+      return -1.0;
+    }
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  };
+
   std::vector<double> all;
   for (const QString& words : searches) {
     std::vector<double> times;
-    const QString title = QStringLiteral("Search Results: ") + words.toUpper();
     for (int r = 0; r < rounds; ++r) {
       form.GoHome();
-      QElapsedTimer timer;
-      timer.start();
-      form.txtSearch->setText(words);
-      QTest::keyClick(form.txtSearch, Qt::Key_Return);
-      if (!WaitForTitle(form, title)) {
-        std::fprintf(stderr, "search_window_bench: no results page for %s\n",
-                     words.toLocal8Bit().constData());
-        return 1;
-      }
-      times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+      const double ms = search(words);
+      if (ms < 0) return 1;
+      times.push_back(ms);
     }
     std::printf("%-20s %5d pages found  median %8.1f ms  (min %.1f, max %.1f)\n",
                 words.toLocal8Bit().constData(), form.Engine().ResultCount, Median(times),
@@ -106,6 +115,17 @@ int main(int argc, char** argv) {
   }
   std::printf("all searches: median %.1f ms over %zu runs; %d message boxes\n", Median(all),
               all.size(), messages);
+
+  // The next search typed while a results page is shown: the blank page is loaded again first.
+  std::vector<double> again;
+  for (int r = 0; r < rounds; ++r) {
+    for (const QString& words : searches) {
+      const double ms = search(words);
+      if (ms < 0) return 1;
+      again.push_back(ms);
+    }
+  }
+  std::printf("from a results page: median %.1f ms over %zu runs\n", Median(again), again.size());
   form.close();
   return 0;
 }

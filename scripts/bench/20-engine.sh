@@ -23,5 +23,6 @@ if [ -x "$bin/search_window_bench" ]; then
         "$bin/search_window_bench" "$cache/notebook.kzd" "${WINDOW_ROUNDS:-7}" \
         >"$cache/window.txt" 2>"$cache/window.err" || { cat "$cache/window.err"; rm -rf "$home"; exit 1; }
     rm -rf "$home"
-    awk '/^all searches/ { printf "engine  window search  median %s ms from the search box to the results page (%s runs)\n", $4, $7 }' "$cache/window.txt"
+    awk '/^all searches/ { printf "engine  window search  median %s ms from the search box to the results page (%s runs)\n", $4, $7 }
+         /^from a results page/ { printf "engine  window search  median %s ms when a results page is shown (%s runs)\n", $6, $9 }' "$cache/window.txt"
 fi
