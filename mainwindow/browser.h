@@ -237,6 +237,9 @@ class Browser : public QWidget {
   void SetReadyTimeoutMs(int ms) { ready_timeout_ms_ = ms; }
   // The number of script calls still awaited (zero unless a call is running).
   int PendingCalls() const { return pending_calls_; }
+  // Whether a wait of the browser (for the document, a script call or a print job) is running:
+  // the events handled now run inside it.
+  bool Waiting() const { return !waits_.empty(); }
 
  signals:
   // Before every navigation of the document: Navigate(), a link click, a form, a redirect of

@@ -42,8 +42,6 @@ void MainForm::ChainButtons(bool from_chain) {
 
 void MainForm::UpdateWordIndex(const std::string& commands) { Engine().SendCommands(commands); }
 
-void MainForm::LetEventsRun() { QCoreApplication::processEvents(); }
-
 QString MainForm::PageColor() const { return FromCp1252(settings.PageColor); }
 // After Page > Options: a notebook page is shown again at once with the new style, and the next
 // switch into or out of edit mode adds the style again.

@@ -15,6 +15,7 @@
 namespace quor {
 
 void MainForm::FileCompact() {
+  if (DeferUntilWaitsEnd([this] { FileCompact(); })) return;
   // The question says what Page > History loses; a count that cannot be made says it plainly.
   int64_t earlier_versions = -1;
   try {
@@ -66,15 +67,15 @@ bool MainForm::RebuildWordIndexWithProgress() {
   progress.setMinimumDuration(0);
   progress.show();
   ReindexOptions options;
-  options.events = [] { QCoreApplication::processEvents(); };
+  options.events = [this] { LetEventsRun(); };
   try {
     // The window keeps the notebook and its lock: nothing changes a page meanwhile.
     const ReindexResult result = RebuildWordIndex(
         *db, DataDir, ProgramDir,
-        [&progress](int32_t done, int32_t total) {
+        [this, &progress](int32_t done, int32_t total) {
           progress.setMaximum(total);
           progress.setValue(done);
-          QCoreApplication::processEvents();
+          LetEventsRun();
         },
         options);
     progress.close();
@@ -92,7 +93,7 @@ void MainForm::RecoverWordIndexAtStart() {
   if (!QFileInfo(FromPath(DataDir.empty() ? std::string(".") : DataDir)).isWritable()) return;
   WordIndexRecovery r;
   try {
-    r = RecoverWordIndex(DataDir, ProgramDir, [] { QCoreApplication::processEvents(); });
+    r = RecoverWordIndex(DataDir, ProgramDir, [this] { LetEventsRun(); });
   } catch (const std::exception& e) {
     ShowWarning(FromCp1252(e.what()));
     return;
@@ -110,6 +111,7 @@ void MainForm::RecoverWordIndexAtStart() {
 }
 
 void MainForm::FileReindex() {
+  if (DeferUntilWaitsEnd([this] { FileReindex(); })) return;
   if (!AskYesNo(QStringLiteral(
           "The word index is used for word searches.  You only need to rebuild the index if it "
           "is damaged or deleted.\r\n\r\nRebuild the word index now?\r\n\r\nWhen you click Yes, "

@@ -70,6 +70,7 @@ ImportFilesCommand::ImportFilesCommand(ImportFilesHost& host, QObject* parent) :
 }
 
 void ImportFilesCommand::FileImport() {
+  if (host_.DeferUntilWaitsEnd([this] { FileImport(); })) return;
   const QStringList files = choose_files ? choose_files() : QStringList();
   if (files.isEmpty()) return;
   Import(files);
@@ -83,7 +84,7 @@ void ImportFilesCommand::Import(const QStringList& files) {
   WindowStore store(host_, *db);
   ImportRunOptions options;
   options.read = [](const std::string& path) { return ReadWholeFile(path); };
-  options.progress = [](size_t) { QCoreApplication::processEvents(); };
+  options.progress = [this](size_t) { host_.LetEventsRun(); };
   options.stop_message = std::string(kNoRecordNumbersLeft);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const std::vector<ImportedFile> results = ImportFiles(paths, store, options);

@@ -32,6 +32,10 @@ class ImportFilesHost {
   virtual std::string PageStyleBlock() const = 0;
   // Writes `text` as the list page "imported.htm" and shows it.
   virtual void ShowImportedList(const std::string& text) = 0;
+  // Lets pending events run while the import works.
+  virtual void LetEventsRun() = 0;
+  // Inside a wait of another command: runs `command` once that has ended, and returns true.
+  virtual bool DeferUntilWaitsEnd(std::function<void()> command) = 0;
 };
 
 class ImportFilesCommand : public QObject {

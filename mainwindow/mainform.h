@@ -271,7 +271,8 @@ class MainForm : public QMainWindow,
   void FileOpenNotebook();
   // Switches the window to the notebook in `folder`, offering a new one when it holds none.
   // The page shown is stored first; the old notebook stays open and working unless the new one
-  // opened. True when the window shows the new notebook.
+  // opened. True when the window shows the new notebook. Asked for inside a wait of another
+  // command, it runs once that command has finished (false now).
   bool OpenNotebook(const std::string& folder);
   // Comes to the front and shows `page` (0: the page shown), for a later start of quorview on
   // this notebook.
@@ -417,6 +418,7 @@ class MainForm : public QMainWindow,
   void AddPageStyle() override { AddStyle(); }
   void AddToHistory(int32_t rn, const std::string& title) override { AddQuorToMRU(rn, title); }
   void UpdateWordIndex(const std::string& commands) override;
+  // Lets pending events run, inside a wait of the command running now.
   void LetEventsRun() override;
   QString& LinkTarget() override { return Target; }
   QString PageColor() const override;
@@ -427,6 +429,15 @@ class MainForm : public QMainWindow,
   std::unique_ptr<QTemporaryDir> exchange_dir_;  // ExchangeDir of a read-only notebook
   bool record_data_dir_ = false;  // a first run: DataDir becomes the setting once it has opened
   std::unique_ptr<WordEngine> engine_;  // searches and index updates, made at first use
+
+  // Waits of a command (for the engine, the browser, an import) let the window's events run,
+  // so the user can start another command meanwhile. One that closes the notebook, or replaces
+  // or rewrites its files, would pull them away from under the waiting command, which goes on
+  // with them afterwards (switching notebooks then crashed): it waits for the end instead.
+  bool InsideAWait() const;
+  // When InsideAWait, runs `command` once the waits have ended and returns true.
+  bool DeferUntilWaitsEnd(std::function<void()> command) override;
+  int own_waits_ = 0;  // LetEventsRun calls running now
   std::unique_ptr<Editor> editor_;
   std::unique_ptr<PageCommands> page_commands_;
   std::unique_ptr<PageHistoryCommand> page_history_;

@@ -29,6 +29,7 @@ void MainForm::FileOpenNotebook() {
 
 bool MainForm::OpenNotebook(const std::string& folder) {
   if (MustQuit || !load_done_ || shutdown_done_) return false;
+  if (DeferUntilWaitsEnd([this, folder] { OpenNotebook(folder); })) return false;
   const std::string new_dir = NormalizeDir(folder);
   if (CanonicalNotebookFolder(new_dir) == CanonicalNotebookFolder(DataDir)) return true;
   // The page shown is stored first, as at close; edits that cannot be written keep the window

@@ -89,6 +89,8 @@ class OpenNotebookTest : public QObject, public quor::testing::WindowFixture {
   void WindowThatDoesNotAnswerLeavesTheRefusal_data();
   void WindowThatDoesNotAnswerLeavesTheRefusal();
   void StaleSocketDoesNotBlockAStart();
+  void NotebookCommandsWaitForARunningSearch_data();
+  void NotebookCommandsWaitForARunningSearch();
 
  private:
   // The window on the first notebook, answering later starts.
@@ -327,3 +329,62 @@ int main(int argc, char** argv) {
 }
 
 #include "open_notebook_qtest.moc"
+
+// A command that lets go of the notebook, given while a search waits for the engine (the window
+// keeps taking commands meanwhile), runs once the search has shown its results: switching
+// notebooks under the waiting search crashed the window.
+void OpenNotebookTest::NotebookCommandsWaitForARunningSearch_data() {
+  QTest::addColumn<QString>("command");
+  QTest::newRow("open notebook") << "open notebook";
+  QTest::newRow("close") << "close";
+}
+
+void OpenNotebookTest::NotebookCommandsWaitForARunningSearch() {
+  QFETCH(QString, command);
+  // An engine that takes a second before it starts, beside the build's reminder scanner.
+  const QString slow = root_.filePath("slow engine") + "/";
+  QDir(slow).removeRecursively();
+  QVERIFY(QDir().mkpath(slow));
+  QVERIFY(quor::testing::WriteBytes(
+      slow + "quorwd", "#!/bin/sh\nsleep 1\nexec '" QUOR_BIN_DIR "/quorwd' \"$@\"\n"));
+  QVERIFY(QFile(slow + "quorwd").setPermissions(QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ExeOwner));
+  QVERIFY(QFile::link(QUOR_BIN_DIR "/remind", slow + "remind"));
+  quor::StartOptions options;
+  options.program_dir = slow.toStdString();
+  options.data_file_arg = DataDir().toStdString();
+  form = std::make_unique<MainForm>(options);
+  form->on_quit = [] {};
+  form->Load();
+  form->resize(900, 600);
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  MainForm* window = form.get();
+  window->choose_notebook_folder = [this] { return SecondDir(); };
+
+  // Each page shown, and whether the first notebook was still open then.
+  QStringList shown_pages;
+  connect(window, &MainForm::PageShown, this, [&] {
+    shown_pages << window->txtTitle->text() + (LockIsFree(DataDir()) ? " (closed)" : "");
+  });
+  QTimer::singleShot(200, window, [window, command] {
+    if (command == "close") {
+      window->close();
+    } else {
+      window->Action("mnuFileOpenNotebook")->trigger();
+    }
+  });
+  window->txtSearch->setText("other");
+  QTest::keyClick(window->txtSearch, Qt::Key_Return);  // returns once the search has ended
+  QCOMPARE(shown_pages.value(0), QString("Search Results: OTHER"));
+
+  if (command == "close") {
+    QTRY_VERIFY(LockIsFree(DataDir()));
+    QVERIFY(!window->isVisible());
+  } else {
+    QTRY_COMPARE(window->txtTitle->text(), QString("Second home"));
+    QCOMPARE(QString::fromStdString(window->DataDir), SecondDir());
+    QVERIFY(LockIsFree(DataDir()));
+  }
+  QVERIFY2(shown.isEmpty(), Summary().constData());
+}

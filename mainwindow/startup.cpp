@@ -308,6 +308,10 @@ void MainForm::CloseNotebook() {
 
 void MainForm::closeEvent(QCloseEvent* event) {
   if (!quitting_ && !MustQuit && load_done_ && !shutdown_done_) {
+    if (DeferUntilWaitsEnd([this] { close(); })) {
+      event->ignore();
+      return;
+    }
     // Edits that cannot be written are never dropped without the user's word.
     if (!SaveRec()) {
       if (!AskYesNo(QStringLiteral("The changes to this page could not be stored.\r\n\r\n"

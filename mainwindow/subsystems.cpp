@@ -17,7 +17,7 @@ WordEngine& MainForm::Engine() {
     // A read-only notebook exchanges the command and answer files in a private folder.
     if (!ExchangeDir.empty()) engine_->SetExchangeDir(ExchangeDir);
     // The window keeps running while the engine works.
-    engine_->SetEvents([] { QCoreApplication::processEvents(); });
+    engine_->SetEvents([this] { LetEventsRun(); });
     engine_->SetWarning([](const std::string& text) { ShowWarning(FromCp1252(text)); });
   }
   return *engine_;
