@@ -385,6 +385,7 @@ bool WordEngine::SendCommands(std::string_view commands, Durability durability) 
       int err = 0;
       int fd = WriteCommandFile(commands, durability, &err);
       if (fd >= 0) {
+        KeepWaitingAnswer();
         KillFile(answer_file_);
         return StartEngine(fd);
       }
@@ -420,6 +421,7 @@ WordEngine::Leftover WordEngine::FinishLeftoverCommands(std::string* message) {
   message->clear();
   int fd = LockCommandFile(command_file_);
   if (fd < 0) return FileExists(command_file_) ? Leftover::kBusy : Leftover::kNone;
+  KeepWaitingAnswer();
   KillFile(answer_file_);
   pid_t pid = -1;
   int rc = Spawn(CommandLine(), &pid, fd);
@@ -445,16 +447,43 @@ WordEngine::Leftover WordEngine::FinishLeftoverCommands(std::string* message) {
   return Leftover::kRefused;
 }
 
+void WordEngine::KeepWaitingAnswer() {
+  // Commands are only written once the command file has gone, so the engine of the waiting call
+  // has finished: its answer is whole, or missing when it failed.
+  if (answer_waits_.empty() || answer_waits_.back()->kept) return;
+  AnswerWait& wait = *answer_waits_.back();
+  std::ifstream in(answer_file_, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  wait.text = text.str();
+  wait.kept = true;
+}
+
 bool WordEngine::RunCommands(std::string_view commands, Durability durability) {
+  answer_kept_ = false;
+  kept_answer_.clear();
   if (!SendCommands(commands, durability)) return false;
+  AnswerWait wait;
+  answer_waits_.push_back(&wait);
   // The answer is complete once the engine has let go of it: the command file goes only after
   // the answer file is closed, and an engine that has ended has closed everything.
   bool done = WaitUntil(
-      [this] {
-        if (EngineEnded()) return true;
+      [this, &wait] {
+        if (wait.kept || EngineEnded()) return true;
         return FileSize(answer_file_) > 0 && !FileExists(command_file_);
       },
       answer_wait_);
+  answer_waits_.pop_back();
+  if (wait.kept) {
+    // Commands sent during the wait have replaced the answer file; this call's answer was kept.
+    if (wait.text.empty()) {
+      warn_("The word index engine ended without an answer:\r\n" + answer_file_);
+      return false;
+    }
+    answer_kept_ = true;
+    kept_answer_ = std::move(wait.text);
+    return true;
+  }
   if (!done) {
     warn_("Timed out waiting for the file:\r\n" + answer_file_);
     return false;
@@ -469,15 +498,23 @@ bool WordEngine::RunCommands(std::string_view commands, Durability durability) {
 }
 
 Answer WordEngine::ReadAnswer() {
-  std::ifstream in(answer_file_, std::ios::binary);
-  if (!in) {
-    warn_("Could not open the answer file:\r\n" + answer_file_);
-    return {};
+  std::string text;
+  if (answer_kept_) {
+    answer_kept_ = false;
+    text = std::move(kept_answer_);
+    kept_answer_.clear();
+  } else {
+    std::ifstream in(answer_file_, std::ios::binary);
+    if (!in) {
+      warn_("Could not open the answer file:\r\n" + answer_file_);
+      return {};
+    }
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    text = whole.str();
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::string err;
-  Answer answer = ParseAnswer(text.str(), &err);
+  Answer answer = ParseAnswer(text, &err);
   if (!answer.ok) warn_(err);
   return answer;
 }

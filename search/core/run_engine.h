@@ -128,9 +128,12 @@ class WordEngine {
   // SendCommands, then waits for the answer: the answer file exists and is not empty, and the
   // engine has finished with it (the command file has gone or the engine has ended). False
   // (after a message) when the engine could not be started or the answer did not come in time.
+  // Commands sent from inside the wait (the window's events run in it) wait for this engine to
+  // finish, and its answer is kept for this call before their engine replaces the file.
   bool RunCommands(std::string_view commands, Durability durability = Durability::kChanges);
 
-  // Reads the answer file; a missing or damaged one gives ok = false after a message.
+  // Reads the answer of the last RunCommands (the answer file, or the answer kept for it); a
+  // missing or damaged one gives ok = false after a message.
   Answer ReadAnswer();
 
   // Runs the search expression `search` (already upper case): fills ResultCount and ResultList
@@ -154,6 +157,15 @@ class WordEngine {
   bool StartEngine(int lock_fd);  // starts the engine holding the lock; closes lock_fd
   void Track(pid_t pid);          // the engine just started is the last one
   bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+  // Before the answer file is deleted for new commands: the RunCommands call waiting innermost
+  // keeps the answer of its engine, which has finished with it.
+  void KeepWaitingAnswer();
+
+  // A RunCommands call waiting for its answer.
+  struct AnswerWait {
+    bool kept = false;  // its answer was read (`text`) before the file was replaced
+    std::string text;
+  };
 
   std::string program_dir_, data_dir_;
   std::string engine_, dictionary_, command_file_, answer_file_;
@@ -166,6 +178,9 @@ class WordEngine {
   pid_t last_pid_ = -1;
   int last_pidfd_ = -1;  // readable once last_pid_ has ended
   int last_status_ = -1;
+  std::vector<AnswerWait*> answer_waits_;  // RunCommands calls waiting, innermost last
+  bool answer_kept_ = false;               // ReadAnswer reads `kept_answer_`, not the file
+  std::string kept_answer_;
 };
 
 }  // namespace quor

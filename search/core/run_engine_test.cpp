@@ -240,6 +240,32 @@ TEST_F(RunEngineTest, MissingLateAndDamagedAnswersGiveClearMessages) {
   }
 }
 
+// The window takes commands while a search waits for its answer (the waits let its events run).
+// An index update sent meanwhile waits for the search's engine to finish; the search must still
+// get its own answer, not the update's.
+TEST_F(RunEngineTest, UpdateSentWhileASearchWaitsLeavesTheSearchItsAnswer) {
+  FakeEngine(
+      "sleep 0.05\n"
+      "if grep -q '^\\$X' \"$IN\"; then printf '$X\\r\\n$L\\r\\n1\\r\\n7\\r\\n' > \"$OUT\"\n"
+      "else cp \"$IN\" \"$DATA/update\"; printf '$L\\r\\n0\\r\\n' > \"$OUT\"; fi\n"
+      "rm \"$IN\"");
+  Engine().SetTimeouts(milliseconds(5000), milliseconds(5000));
+  bool sent = false;
+  Engine().SetEvents([&] {
+    if (sent) return;
+    sent = true;
+    EXPECT_TRUE(Engine().SendCommands("$-\r\n$+\r\nWORD\r\n$U3\r\n"));
+  });
+  std::string report;
+  Engine().WordSearch("GROW", &report);
+  EXPECT_TRUE(sent);
+  EXPECT_TRUE(warnings_.empty()) << warnings_[0];
+  EXPECT_EQ(Engine().ResultCount, 1);
+  EXPECT_EQ(Engine().ResultList, std::vector<int32_t>{7});
+  EXPECT_EQ(Engine().WaitForEngine(), 0);
+  EXPECT_EQ(ReadFile(data_dir_ + "update"), "$-\r\n$+\r\nWORD\r\n$U3\r\n\r\n");
+}
+
 TEST_F(RunEngineTest, MoreThanAThousandReferencesAreCut) {
   FakeEngine("{ printf '$X\\r\\n$L\\r\\n1500\\r\\n'; seq 1 1500; } > \"$OUT\"; rm \"$IN\"");
   std::string report;
