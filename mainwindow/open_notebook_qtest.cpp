@@ -93,8 +93,9 @@ class OpenNotebookTest : public QObject, public quor::testing::WindowFixture {
   void NotebookCommandsWaitForARunningSearch();
 
  private:
-  // The window on the first notebook, answering later starts.
-  MainForm* StartWindow();
+  // The window on the first notebook, answering later starts, with the programs (quorwd,
+  // remind) in `program_dir`.
+  MainForm* StartWindow(const QString& program_dir = QUOR_BIN_DIR "/");
   QString SecondDir() const { return root_.filePath("second notebook") + "/"; }
 
   QTemporaryDir root_;
@@ -120,9 +121,9 @@ void OpenNotebookTest::cleanup() {
   QSettings("Quorvane", "Quorvane").remove("Settings/DataDir");
 }
 
-MainForm* OpenNotebookTest::StartWindow() {
+MainForm* OpenNotebookTest::StartWindow(const QString& program_dir) {
   quor::StartOptions options;
-  options.program_dir = QUOR_BIN_DIR "/";
+  options.program_dir = program_dir.toStdString();
   options.data_file_arg = DataDir().toStdString();
   options.single_window = true;
   form = std::make_unique<MainForm>(options);
@@ -313,23 +314,6 @@ void OpenNotebookTest::StaleSocketDoesNotBlockAStart() {
   QVERIFY(probe.waitForConnected(1000));
 }
 
-int main(int argc, char** argv) {
-  // Settings, data locations and the engine's profile live in a home of this run only; the
-  // quorview started by a test gets the same home.
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-  QStandardPaths::setTestModeEnabled(true);
-  quor::Browser::RegisterSchemes();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  OpenNotebookTest test;
-  return QTest::qExec(&test, argc, argv);
-}
-
-#include "open_notebook_qtest.moc"
-
 // A command that lets go of the notebook, given while a search waits for the engine (the window
 // keeps taking commands meanwhile), runs once the search has shown its results: switching
 // notebooks under the waiting search crashed the window.
@@ -350,16 +334,8 @@ void OpenNotebookTest::NotebookCommandsWaitForARunningSearch() {
   QVERIFY(QFile(slow + "quorwd").setPermissions(QFile::ReadOwner | QFile::WriteOwner |
                                                 QFile::ExeOwner));
   QVERIFY(QFile::link(QUOR_BIN_DIR "/remind", slow + "remind"));
-  quor::StartOptions options;
-  options.program_dir = slow.toStdString();
-  options.data_file_arg = DataDir().toStdString();
-  form = std::make_unique<MainForm>(options);
-  form->on_quit = [] {};
-  form->Load();
-  form->resize(900, 600);
-  form->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-  MainForm* window = form.get();
+  MainForm* window = StartWindow(slow);
+  QVERIFY(window);
   window->choose_notebook_folder = [this] { return SecondDir(); };
 
   // Each page shown, and whether the first notebook was still open then.
@@ -388,3 +364,20 @@ void OpenNotebookTest::NotebookCommandsWaitForARunningSearch() {
   }
   QVERIFY2(shown.isEmpty(), Summary().constData());
 }
+
+int main(int argc, char** argv) {
+  // Settings, data locations and the engine's profile live in a home of this run only; the
+  // quorview started by a test gets the same home.
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+  qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+  QStandardPaths::setTestModeEnabled(true);
+  quor::Browser::RegisterSchemes();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  OpenNotebookTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "open_notebook_qtest.moc"
