@@ -28,6 +28,17 @@ namespace quor {
 
 namespace {
 
+// The whole file in *text (empty when it cannot be read); false when it cannot be opened.
+bool ReadFileText(const std::string& name, std::string* text) {
+  text->clear();
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  *text = whole.str();
+  return true;
+}
+
 using Clock = std::chrono::steady_clock;
 
 // -1 when the file does not exist.
@@ -452,10 +463,7 @@ void WordEngine::KeepWaitingAnswer() {
   // has finished: its answer is whole, or missing when it failed.
   if (answer_waits_.empty() || answer_waits_.back()->kept) return;
   AnswerWait& wait = *answer_waits_.back();
-  std::ifstream in(answer_file_, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  wait.text = text.str();
+  ReadFileText(answer_file_, &wait.text);
   wait.kept = true;
 }
 
@@ -465,6 +473,10 @@ bool WordEngine::RunCommands(std::string_view commands, Durability durability) {
   if (!SendCommands(commands, durability)) return false;
   AnswerWait wait;
   answer_waits_.push_back(&wait);
+  struct Unlist {
+    std::vector<AnswerWait*>& waits;
+    ~Unlist() { waits.pop_back(); }
+  } unlist{answer_waits_};
   // The answer is complete once the engine has let go of it: the command file goes only after
   // the answer file is closed, and an engine that has ended has closed everything.
   bool done = WaitUntil(
@@ -473,7 +485,6 @@ bool WordEngine::RunCommands(std::string_view commands, Durability durability) {
         return FileSize(answer_file_) > 0 && !FileExists(command_file_);
       },
       answer_wait_);
-  answer_waits_.pop_back();
   if (wait.kept) {
     // Commands sent during the wait have replaced the answer file; this call's answer was kept.
     if (wait.text.empty()) {
@@ -503,15 +514,9 @@ Answer WordEngine::ReadAnswer() {
     answer_kept_ = false;
     text = std::move(kept_answer_);
     kept_answer_.clear();
-  } else {
-    std::ifstream in(answer_file_, std::ios::binary);
-    if (!in) {
-      warn_("Could not open the answer file:\r\n" + answer_file_);
-      return {};
-    }
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    text = whole.str();
+  } else if (!ReadFileText(answer_file_, &text)) {
+    warn_("Could not open the answer file:\r\n" + answer_file_);
+    return {};
   }
   std::string err;
   Answer answer = ParseAnswer(text, &err);
