@@ -461,38 +461,36 @@ WordEngine::Leftover WordEngine::FinishLeftoverCommands(std::string* message) {
 void WordEngine::KeepWaitingAnswer() {
   // Commands are only written once the command file has gone, so the engine of the waiting call
   // has finished: its answer is whole, or missing when it failed.
-  if (answer_waits_.empty() || answer_waits_.back()->kept) return;
-  AnswerWait& wait = *answer_waits_.back();
-  ReadFileText(answer_file_, &wait.text);
-  wait.kept = true;
+  if (answer_waits_.empty() || *answer_waits_.back()) return;
+  std::string text;
+  ReadFileText(answer_file_, &text);
+  *answer_waits_.back() = std::move(text);
 }
 
 bool WordEngine::RunCommands(std::string_view commands, Durability durability) {
-  answer_kept_ = false;
-  kept_answer_.clear();
+  kept_answer_.reset();
   if (!SendCommands(commands, durability)) return false;
-  AnswerWait wait;
-  answer_waits_.push_back(&wait);
+  std::optional<std::string> kept;
+  answer_waits_.push_back(&kept);
   struct Unlist {
-    std::vector<AnswerWait*>& waits;
+    std::vector<std::optional<std::string>*>& waits;
     ~Unlist() { waits.pop_back(); }
   } unlist{answer_waits_};
   // The answer is complete once the engine has let go of it: the command file goes only after
   // the answer file is closed, and an engine that has ended has closed everything.
   bool done = WaitUntil(
-      [this, &wait] {
-        if (wait.kept || EngineEnded()) return true;
+      [this, &kept] {
+        if (kept || EngineEnded()) return true;
         return FileSize(answer_file_) > 0 && !FileExists(command_file_);
       },
       answer_wait_);
-  if (wait.kept) {
+  if (kept) {
     // Commands sent during the wait have replaced the answer file; this call's answer was kept.
-    if (wait.text.empty()) {
+    if (kept->empty()) {
       warn_("The word index engine ended without an answer:\r\n" + answer_file_);
       return false;
     }
-    answer_kept_ = true;
-    kept_answer_ = std::move(wait.text);
+    kept_answer_ = std::move(kept);
     return true;
   }
   if (!done) {
@@ -510,10 +508,9 @@ bool WordEngine::RunCommands(std::string_view commands, Durability durability) {
 
 Answer WordEngine::ReadAnswer() {
   std::string text;
-  if (answer_kept_) {
-    answer_kept_ = false;
-    text = std::move(kept_answer_);
-    kept_answer_.clear();
+  if (kept_answer_) {
+    text = std::move(*kept_answer_);
+    kept_answer_.reset();
   } else if (!ReadFileText(answer_file_, &text)) {
     warn_("Could not open the answer file:\r\n" + answer_file_);
     return {};

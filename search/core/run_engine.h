@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -161,12 +162,6 @@ class WordEngine {
   // keeps the answer of its engine, which has finished with it.
   void KeepWaitingAnswer();
 
-  // A RunCommands call waiting for its answer.
-  struct AnswerWait {
-    bool kept = false;  // its answer was read (`text`) before the file was replaced
-    std::string text;
-  };
-
   std::string program_dir_, data_dir_;
   std::string engine_, dictionary_, command_file_, answer_file_;
   EventPump events_;
@@ -178,9 +173,10 @@ class WordEngine {
   pid_t last_pid_ = -1;
   int last_pidfd_ = -1;  // readable once last_pid_ has ended
   int last_status_ = -1;
-  std::vector<AnswerWait*> answer_waits_;  // RunCommands calls waiting, innermost last
-  bool answer_kept_ = false;               // ReadAnswer reads `kept_answer_`, not the file
-  std::string kept_answer_;
+  // The RunCommands calls waiting, innermost last: each one's answer once it has been read
+  // before the file was replaced.
+  std::vector<std::optional<std::string>*> answer_waits_;
+  std::optional<std::string> kept_answer_;  // ReadAnswer reads it rather than the file
 };
 
 }  // namespace quor
